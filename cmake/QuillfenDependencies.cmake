@@ -1,0 +1,16 @@
+# Third-party libraries, all from Debian's packages (scripts/setup installs them).
+
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(CLI11 REQUIRED)
+# Debian's Bullet CMake config names a library it does not ship: use pkg-config.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(box2d REQUIRED)
+
+if(QUILLFEN_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QUILLFEN_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,238 @@
+#pragma once
+
+// How each kind of authored value is read from and written to JSON. Content names values the
+// way a designer types them: numbers, [x, y, z] vectors, quaternions as [x, y, z, w] or
+// {"euler": [x, y, z]}, colours as [r, g, b, a] or "#rrggbbaa", enumerations by member name,
+// layer masks as lists of layer names, links as "#id", "#id/Type", "asset:path", "template:path".
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/content/content_io.h"
+#include "engine/core/bindable_event.h"
+#include "engine/core/ref.h"
+#include "engine/core/type_registry.h"
+#include "engine/math/animation_curve.h"
+#include "engine/math/color.h"
+#include "engine/math/gradient.h"
+#include "engine/math/layer_mask.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+// The primary template covers registered structs: a JSON object of their authored fields.
+template <class T, class Enable = void>
+struct Codec {
+    static_assert(std::is_class_v<T>, "no content codec for this type");
+    static void Read(T& value, const Json& in, ContentReader& reader) {
+        reader.ReadStruct(std::type_index(typeid(T)), &value, in);
+    }
+    static void Write(const T& value, Json& out, ContentWriter& writer) {
+        writer.WriteStruct(std::type_index(typeid(T)), &value, out);
+    }
+};
+
+// What a JSON value is, for error messages.
+std::string_view JsonKind(const Json& value);
+
+float ReadFloat(const Json& in, ContentReader& reader);
+int ReadInt(const Json& in, ContentReader& reader);
+// A fixed-size list of numbers such as a vector.
+void ReadFloats(const Json& in, ContentReader& reader, float* out, std::size_t count,
+                std::size_t minimum);
+Json FloatsToJson(const float* values, std::size_t count);
+
+template <>
+struct Codec<bool> {
+    static void Read(bool& value, const Json& in, ContentReader& reader) {
+        if (!in.is_boolean())
+            reader.Fail(std::string("expected true or false, got ") + std::string(JsonKind(in)));
+        value = in.get<bool>();
+    }
+    static void Write(bool value, Json& out, ContentWriter&) { out = value; }
+};
+
+template <>
+struct Codec<int> {
+    static void Read(int& value, const Json& in, ContentReader& reader) {
+        value = ReadInt(in, reader);
+    }
+    static void Write(int value, Json& out, ContentWriter&) { out = value; }
+};
+
+template <>
+struct Codec<float> {
+    static void Read(float& value, const Json& in, ContentReader& reader) {
+        value = ReadFloat(in, reader);
+    }
+    static void Write(float value, Json& out, ContentWriter&);
+};
+
+template <>
+struct Codec<std::string> {
+    static void Read(std::string& value, const Json& in, ContentReader& reader) {
+        if (in.is_null()) {
+            value.clear();
+            return;
+        }
+        if (!in.is_string())
+            reader.Fail(std::string("expected a text, got ") + std::string(JsonKind(in)));
+        value = in.get<std::string>();
+    }
+    static void Write(const std::string& value, Json& out, ContentWriter&) { out = value; }
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(E& value, const Json& in, ContentReader& reader) {
+        const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
+        if (!info) reader.Fail("this enumeration is not registered");
+        if (!in.is_string()) {
+            reader.Fail("expected a member name of " + info->name + ", got " +
+                        std::string(JsonKind(in)));
+        }
+        const auto member = info->ValueOf(in.get<std::string>());
+        if (!member)
+            reader.Fail("'" + in.get<std::string>() + "' is not a member of " + info->name);
+        value = static_cast<E>(*member);
+    }
+    static void Write(E value, Json& out, ContentWriter&) {
+        const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
+        const auto name = info ? info->NameOf(static_cast<int>(value)) : std::nullopt;
+        if (name) {
+            out = std::string(*name);
+        } else {
+            out = static_cast<int>(value);
+        }
+    }
+};
+
+template <>
+struct Codec<Vector2> {
+    static void Read(Vector2& v, const Json& in, ContentReader& reader) {
+        float f[2];
+        ReadFloats(in, reader, f, 2, 2);
+        v = {f[0], f[1]};
+    }
+    static void Write(Vector2 v, Json& out, ContentWriter&) {
+        const float f[] = {v.x, v.y};
+        out = FloatsToJson(f, 2);
+    }
+};
+
+template <>
+struct Codec<Vector3> {
+    static void Read(Vector3& v, const Json& in, ContentReader& reader) {
+        float f[3];
+        ReadFloats(in, reader, f, 3, 3);
+        v = {f[0], f[1], f[2]};
+    }
+    static void Write(Vector3 v, Json& out, ContentWriter&) {
+        const float f[] = {v.x, v.y, v.z};
+        out = FloatsToJson(f, 3);
+    }
+};
+
+template <>
+struct Codec<Quaternion> {
+    static void Read(Quaternion& q, const Json& in, ContentReader& reader);
+    static void Write(Quaternion q, Json& out, ContentWriter&) {
+        const float f[] = {q.x, q.y, q.z, q.w};
+        out = FloatsToJson(f, 4);
+    }
+};
+
+template <>
+struct Codec<Color> {
+    static void Read(Color& c, const Json& in, ContentReader& reader);
+    static void Write(Color c, Json& out, ContentWriter&) {
+        const float f[] = {c.r, c.g, c.b, c.a};
+        out = FloatsToJson(f, 4);
+    }
+};
+
+template <>
+struct Codec<LayerMask> {
+    static void Read(LayerMask& mask, const Json& in, ContentReader& reader);
+    static void Write(LayerMask mask, Json& out, ContentWriter&);
+};
+
+template <>
+struct Codec<AnimationCurve> {
+    static void Read(AnimationCurve& curve, const Json& in, ContentReader& reader);
+    static void Write(const AnimationCurve& curve, Json& out, ContentWriter&);
+};
+
+template <>
+struct Codec<Gradient> {
+    static void Read(Gradient& gradient, const Json& in, ContentReader& reader);
+    static void Write(const Gradient& gradient, Json& out, ContentWriter&);
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static void Read(std::vector<T>& list, const Json& in, ContentReader& reader) {
+        if (!in.is_array())
+            reader.Fail(std::string("expected a list, got ") + std::string(JsonKind(in)));
+        std::vector<T> read(in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            auto scope = reader.At(i);
+            if constexpr (std::is_same_v<T, bool>) {
+                bool b = false;
+                Codec<bool>::Read(b, in[i], reader);
+                read[i] = b;
+            } else {
+                Codec<T>::Read(read[i], in[i], reader);
+            }
+        }
+        list = std::move(read);
+    }
+    static void Write(const std::vector<T>& list, Json& out, ContentWriter& writer) {
+        out = Json::array();
+        for (const auto& item : list) {
+            Json element;
+            Codec<T>::Write(item, element, writer);
+            out.push_back(std::move(element));
+        }
+    }
+};
+
+template <class T>
+struct Codec<Ref<T>> {
+    static void Read(Ref<T>& ref, const Json& in, ContentReader& reader) {
+        if (in.is_null()) {
+            ref.Reset();
+            return;
+        }
+        if (!in.is_string())
+            reader.Fail(std::string("expected a link, got ") + std::string(JsonKind(in)));
+        static const LinkType type = LinkType::For<T>();
+        ref = Ref<T>(static_cast<T*>(reader.ResolveLink(in.get<std::string>(), type)));
+    }
+    static void Write(const Ref<T>& ref, Json& out, ContentWriter& writer) {
+        out = writer.LinkText(ref.Get());
+    }
+};
+
+// Authored callbacks: [{"target": "#door/Door", "method": "Open", "argument": 2}, ...].
+void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, std::size_t eventArity, bool argsAsValues,
+                       const Json& in, ContentReader& reader);
+void WriteAuthoredCalls(const std::vector<AuthoredCall>& calls, Json& out, ContentWriter& writer);
+
+template <class... Args>
+struct Codec<BindableEvent<Args...>> {
+    using Event = BindableEvent<Args...>;
+    static void Read(Event& event, const Json& in, ContentReader& reader) {
+        ReadAuthoredCalls(event.AuthoredCalls(), Event::kArity, Event::kArgsAsValues, in, reader);
+    }
+    static void Write(const Event& event, Json& out, ContentWriter& writer) {
+        WriteAuthoredCalls(event.AuthoredCalls(), out, writer);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class SceneObject;
+
+// The components that receive one per-step call, kept sorted by execution order and then by
+// creation. Changes made while it is being walked take effect after the walk: removals leave a
+// hole that is skipped, additions wait in a side list.
+class DispatchList {
+  public:
+    explicit DispatchList(std::uint32_t callback) : callback_(callback) {}
+
+    void Add(Component& component);
+    void Remove(Component& component);
+
+    template <class Fn>
+    void ForEach(Fn&& fn) {
+        Merge();
+        walking_ = true;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (Component* c = entries_[i].component) fn(*c);
+        }
+        walking_ = false;
+        Compact();
+    }
+
+    std::size_t Size() const;
+
+  private:
+    struct Entry {
+        int order;
+        std::uint64_t sequence;
+        Component* component;
+    };
+    static bool Before(const Entry& a, const Entry& b);
+    void Merge();
+    void Compact();
+
+    std::uint32_t callback_;
+    std::vector<Entry> entries_;
+    std::vector<Entry> pending_;
+    bool walking_ = false;
+    bool holes_ = false;
+};
+
+// Brings components through creation, enabling, first frame, the per-step calls, disabling and
+// destruction, and runs each phase of the frame over them.
+class Lifecycle {
+  public:
+    Lifecycle();
+
+    // Brings the object's subtree (or one component) in line with its active and enabled flags:
+    // creation, then enabling, or disabling, as the flags now call for.
+    void Reconcile(SceneObject& object);
+    void Reconcile(Component& component);
+
+    void DestroyNow(SceneObject& object);
+    void DestroyNow(Component& component);
+
+    void RunPhysicsStep();
+    void RunStart();
+    void RunUpdate();
+    void RunAfterUpdate();
+
+    // Staged objects (a loader's or a clone's, while their fields are filled) do not take part in
+    // the life cycle. Unstage clears the mark on the subtree and reconciles it.
+    void Unstage(SceneObject& object);
+
+    std::size_t PendingStartCount() const;
+
+  private:
+    // Whether the component's object takes part in the life cycle now.
+    static bool Participates(const Component& component);
+    void Enable(Component& component);
+    void Disable(Component& component);
+    void MarkDestroying(SceneObject& object);
+    void ClearStaged(SceneObject& object);
+    void CallOnDestroy(SceneObject& object);
+
+    DispatchList physics_;
+    DispatchList update_;
+    DispatchList afterUpdate_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> starting_;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/core/scene_object.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace detail {
+std::uint64_t NextComponentSequence() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+}  // namespace detail
+
+SceneObject::SceneObject(Scene& scene, std::string name) : Object(std::move(name)), scene_(&scene) {
+    auto transform = std::make_unique<Transform>();
+    transform->owner_ = this;
+    transform->type_ = TypeRegistry::Instance().Find<Transform>();
+    transform->sequence_ = detail::NextComponentSequence();
+    transform_ = transform.get();
+    components_.push_back(std::move(transform));
+}
+
+SceneObject::~SceneObject() {
+    // Children first, then components from the last to the first, the transform last.
+    children_.clear();
+    while (!components_.empty()) components_.pop_back();
+}
+
+Engine& SceneObject::GetEngine() const {
+    return scene_->GetEngine();
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* node = this; node; node = node->parent_) {
+        if (!node->activeSelf_) return false;
+    }
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    GetEngine().GetLifecycle().Reconcile(*this);
+}
+
+Component& SceneObject::AddComponent(const TypeInfo& type) {
+    if (type.Kind() != TypeKind::Component || !type.CanCreate()) {
+        throw std::invalid_argument(type.Name() + " is not a component class that can be added");
+    }
+    std::unique_ptr<Object> created = type.Create();
+    std::unique_ptr<Component> component(static_cast<Component*>(created.release()));
+    return Attach(std::move(component), &type, type.Callbacks(), type.ExecutionOrder());
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* type,
+                               std::uint32_t callbacks, int executionOrder) {
+    Component& attached = *component;
+    attached.owner_ = this;
+    attached.type_ = type;
+    attached.callbacks_ = callbacks;
+    attached.executionOrder_ = executionOrder;
+    attached.sequence_ = detail::NextComponentSequence();
+    components_.push_back(std::move(component));
+    GetEngine().GetLifecycle().Reconcile(attached);
+    return attached;
+}
+
+int SendMessage(SceneObject& object, std::string_view message) {
+    if (!object.ActiveInHierarchy()) return 0;
+    int received = 0;
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component& component = object.ComponentAt(i);
+        const TypeInfo* type = component.Type();
+        if (!type) continue;
+        if (const MessageInfo* handler = type->FindMessage(message)) {
+            handler->invoke(component);
+            ++received;
+        }
+    }
+    return received;
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+class Scene;
+class Transform;
+
+namespace detail {
+std::uint64_t NextComponentSequence();
+
+// A callback counts as overridden unless the class plainly inherits the empty one.
+#define ENGINE_DETAIL_OVERRIDES(T, Fn) \
+    (!requires { requires std::is_same_v<decltype(&T::Fn), void (Component::*)()>; })
+
+template <class T>
+constexpr std::uint32_t CallbackMaskOf() {
+    std::uint32_t mask = 0;
+    if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnPhysicsStep)) mask |= kOnPhysicsStep;
+    if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnUpdate)) mask |= kOnUpdate;
+    if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnAfterUpdate)) mask |= kOnAfterUpdate;
+    return mask;
+}
+}  // namespace detail
+
+// A node of a scene: a name, a layer, an active flag, a transform and components. A scene object
+// owns its components and its children; its scene owns it (or its parent does).
+class SceneObject : public Object {
+  public:
+    ~SceneObject() override;
+
+    Transform& GetTransform() const { return *transform_; }
+    Scene& GetScene() const { return *scene_; }
+    Engine& GetEngine() const;
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args);
+    // Adds a component of a registered class, for loaders and tools.
+    Component& AddComponent(const TypeInfo& type);
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    std::size_t ComponentCount() const { return components_.size(); }
+    Component& ComponentAt(std::size_t index) const { return *components_[index]; }
+
+    SceneObject* Parent() const { return parent_; }
+    std::size_t ChildCount() const { return children_.size(); }
+    SceneObject& ChildAt(std::size_t index) const { return *children_[index]; }
+
+  private:
+    friend class Scene;
+    friend class Transform;
+    friend class Lifecycle;
+
+    SceneObject(Scene& scene, std::string name);
+    Component& Attach(std::unique_ptr<Component> component, const TypeInfo* type,
+                      std::uint32_t callbacks, int executionOrder);
+
+    Scene* scene_;
+    SceneObject* parent_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    bool staged_ = false;
+};
+
+// Calls the method registered under that message name on every component of the object that has
+// one, in component order. Returns how many components received it.
+int SendMessage(SceneObject& object, std::string_view message);
+
+template <class T, class... Args>
+T& SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent takes component classes");
+    const TypeRegistry& registry = TypeRegistry::Instance();
+    return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...),
+                                  registry.Find<T>(), detail::CallbackMaskOf<T>(),
+                                  registry.ExecutionOrderOf(typeid(T))));
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& component : components_) {
+        if (auto* match = dynamic_cast<T*>(component.get())) return match;
+    }
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+    for (const auto& component : components_) {
+        if (auto* match = dynamic_cast<T*>(component.get())) out.push_back(match);
+    }
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    if (T* own = GetComponent<T>()) return own;
+    for (const auto& child : children_) {
+        if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* node = this; node; node = node->parent_) {
+        if (T* found = node->GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

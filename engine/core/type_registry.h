@@ -1,0 +1,165 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace engine {
+
+class Component;
+template <class T>
+class TypeBuilder;
+class ContentReader;
+class ContentWriter;
+
+// Reads and writes one authored field of an owner (a registered object or struct).
+class FieldAccess {
+  public:
+    virtual ~FieldAccess() = default;
+    virtual void Read(void* owner, const nlohmann::ordered_json& in,
+                      ContentReader& reader) const = 0;
+    virtual void Write(const void* owner, nlohmann::ordered_json& out,
+                       ContentWriter& writer) const = 0;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::unique_ptr<FieldAccess> access;
+    // Set on text fields that hold a scene name; the folder the scene is picked from.
+    std::optional<std::string> sceneSelectorPath;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::vector<std::string_view> parameterTypes;
+    std::function<void(Object&, std::span<const Value>)> invoke;
+
+    std::size_t Arity() const { return parameterTypes.size(); }
+};
+
+struct MessageInfo {
+    std::string name;
+    std::function<void(Object&)> invoke;
+};
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> members;
+
+    std::optional<int> ValueOf(std::string_view member) const;
+    std::optional<std::string_view> NameOf(int value) const;
+};
+
+enum class TypeKind { Component, Asset, Struct, Other };
+
+// Which life-cycle calls a component class overrides; only those are dispatched to it.
+enum ComponentCallback : std::uint32_t {
+    kOnPhysicsStep = 1u << 0,
+    kOnUpdate = 1u << 1,
+    kOnAfterUpdate = 1u << 2,
+};
+
+// How a class's place in the execution order is decided.
+struct OrderRule {
+    enum class Kind { Default, Explicit, After, Before } kind = Kind::Default;
+    int order = 0;                          // Explicit
+    std::optional<std::type_index> target;  // After / Before
+    int step = 10;                          // After / Before
+};
+
+class TypeInfo {
+  public:
+    const std::string& Name() const { return name_; }
+    TypeKind Kind() const { return kind_; }
+    std::type_index CppType() const { return cppType_; }
+    const TypeInfo* Base() const;
+    bool IsA(const TypeInfo& other) const;
+    bool CanCreate() const { return static_cast<bool>(factory_); }
+    std::unique_ptr<Object> Create() const;
+    // For struct kinds: a fresh default value, type-erased.
+    std::shared_ptr<void> CreateStruct() const;
+
+    // Own fields only; FindField also looks at the bases.
+    const std::vector<FieldInfo>& Fields() const { return fields_; }
+    const FieldInfo* FindField(std::string_view name) const;
+    // Every field of the type and its bases, bases first.
+    std::vector<const TypeInfo*> Lineage() const;
+    const MethodInfo* FindMethod(std::string_view name) const;
+    const MessageInfo* FindMessage(std::string_view name) const;
+
+    // Where the field storage of this type begins inside an object of this or a derived type.
+    void* FieldOwner(Object& object) const { return toOwner_(&object); }
+    const void* FieldOwner(const Object& object) const {
+        return toOwner_(const_cast<Object*>(&object));
+    }
+
+    std::uint32_t Callbacks() const { return callbacks_; }
+    const OrderRule& Order() const { return order_; }
+    // The resolved execution order: explicit orders and after/before chains followed.
+    int ExecutionOrder() const;
+
+  private:
+    friend class TypeRegistry;
+    template <class T>
+    friend class TypeBuilder;
+    template <class T>
+    friend bool RegisterType(const char*, void (*)(TypeBuilder<T>&));
+
+    explicit TypeInfo(std::type_index type) : cppType_(type) {}
+
+    std::string name_;
+    TypeKind kind_ = TypeKind::Other;
+    std::type_index cppType_;
+    std::optional<std::type_index> base_;
+    std::function<std::unique_ptr<Object>()> factory_;
+    std::function<std::shared_ptr<void>()> structFactory_;
+    void* (*toOwner_)(Object*) = nullptr;
+    std::vector<FieldInfo> fields_;
+    std::vector<MethodInfo> methods_;
+    std::vector<MessageInfo> messages_;
+    std::uint32_t callbacks_ = 0;
+    OrderRule order_;
+    mutable std::optional<int> resolvedOrder_;
+};
+
+// Every registered type, enumeration and their names: the one table behind loading, saving,
+// cloning, named messages and authored bindings.
+class TypeRegistry {
+  public:
+    static TypeRegistry& Instance();
+
+    const TypeInfo* Find(std::type_index type) const;
+    const TypeInfo* Find(std::string_view name) const;
+    template <class T>
+    const TypeInfo* Find() const {
+        return Find(std::type_index(typeid(T)));
+    }
+    const EnumInfo* FindEnum(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+
+    // The execution order of a class, 0 when it never registered.
+    int ExecutionOrderOf(std::type_index type) const;
+
+    TypeInfo& Add(std::type_index type, std::string name);
+    void AddEnum(std::type_index type, EnumInfo info);
+
+  private:
+    friend class TypeInfo;
+    int ResolveOrder(const TypeInfo& type, int depth) const;
+    void ForgetResolvedOrders();
+
+    std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> byType_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, EnumInfo> enums_;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/registration.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::Component;
+
+std::vector<std::string> updates;
+
+template <int Tag>
+class Recorder : public Component {
+  public:
+    void OnUpdate() override { updates.push_back(Name()); }
+};
+
+using Plain = Recorder<0>;
+using Early = Recorder<1>;
+using AfterEarly = Recorder<2>;
+using AfterAfterEarly = Recorder<3>;
+using BeforeEarly = Recorder<4>;
+using Explicit = Recorder<5>;
+
+ENGINE_REGISTER_TYPE(Early, "OrderEarly") {
+    type.Order(-20);
+}
+ENGINE_REGISTER_TYPE(AfterEarly, "OrderAfterEarly") {
+    type.After<Early>();
+}
+ENGINE_REGISTER_TYPE(AfterAfterEarly, "OrderAfterAfterEarly") {
+    type.After<AfterEarly>();
+}
+ENGINE_REGISTER_TYPE(BeforeEarly, "OrderBeforeEarly") {
+    type.Before<Early>();
+}
+ENGINE_REGISTER_TYPE(Explicit, "OrderExplicit") {
+    type.Order(100);
+}
+
+TEST(ExecutionOrder, MarkersResolveThroughChains) {
+    const auto& registry = engine::TypeRegistry::Instance();
+    EXPECT_EQ(registry.ExecutionOrderOf(typeid(Plain)), 0);
+    EXPECT_EQ(registry.ExecutionOrderOf(typeid(Early)), -20);
+    EXPECT_EQ(registry.ExecutionOrderOf(typeid(AfterEarly)), -10);
+    EXPECT_EQ(registry.ExecutionOrderOf(typeid(AfterAfterEarly)), 0);
+    EXPECT_EQ(registry.ExecutionOrderOf(typeid(BeforeEarly)), -30);
+}
+
+class ExecutionOrderTest : public testing_support::EngineTest {};
+
+TEST_F(ExecutionOrderTest, UpdatesRunByOrderThenByCreation) {
+    updates.clear();
+    // Created in an order unlike the one they must run in.
+    Create("explicit").AddComponent<Explicit>();
+    Create("after-after").AddComponent<AfterAfterEarly>();
+    Create("plain-1").AddComponent<Plain>();
+    Create("after").AddComponent<AfterEarly>();
+    Create("early").AddComponent<Early>();
+    Create("before").AddComponent<BeforeEarly>();
+    Create("plain-2").AddComponent<Plain>();
+    Tick();
+    EXPECT_EQ(updates, (std::vector<std::string>{"before", "early", "after", "after-after",
+                                                 "plain-1", "plain-2", "explicit"}));
+}
+
+}  // namespace

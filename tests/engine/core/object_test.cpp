@@ -1,0 +1,130 @@
+#include "engine/content/asset_database.h"
+#include "engine/core/bindable_event.h"
+#include "engine/core/log.h"
+#include "engine/core/registration.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::Ref;
+using testing_support::EngineTest;
+
+class Target : public engine::Component {
+  public:
+    int stuns = 0;
+    int hits = 0;
+    float last = 0;
+    void Stun() { ++stuns; }
+    void Hit(float strength) {
+        ++hits;
+        last = strength;
+    }
+};
+
+class Bystander : public engine::Component {};
+
+class Note : public engine::Asset {};
+
+ENGINE_REGISTER_TYPE(Target, "ObjectTestTarget") {
+    type.Message("Stun", &Target::Stun).Method("Hit", &Target::Hit);
+}
+
+class ObjectTest : public EngineTest {};
+
+TEST_F(ObjectTest, LinksReadNoneOnceTheirTargetIsDestroyed) {
+    auto& object = Create("runner");
+    auto& target = object.AddComponent<Target>();
+    Ref<engine::SceneObject> toObject = object;
+    Ref<Target> toComponent = target;
+    Ref<Target> never;
+    EXPECT_EQ(toComponent.Get(), &target);
+    EXPECT_THROW(never->Stun(), engine::NullReferenceError);
+
+    engine::DestroyImmediate(object);
+    EXPECT_FALSE(toObject);
+    EXPECT_FALSE(toComponent);
+    EXPECT_EQ(toComponent, nullptr);
+    EXPECT_THROW(toComponent->Stun(), engine::NullReferenceError);
+    try {
+        (void)*toComponent;
+    } catch (const engine::NullReferenceError& error) {
+        EXPECT_STREQ(error.what(), "missing link to a Target");
+    }
+}
+
+TEST_F(ObjectTest, LinksToAssetsReadNoneAfterTheAssetIsDestroyed) {
+    Note& note = engine.Assets().Create<Note>("note");
+    Ref<Note> link = note;
+    EXPECT_EQ(link->Name(), "note");
+    engine::Destroy(note);
+    EXPECT_TRUE(link);
+    Tick();
+    EXPECT_FALSE(link);
+}
+
+TEST_F(ObjectTest, SendMessageReachesEveryComponentThatHasIt) {
+    auto& object = Create("runner");
+    auto& first = object.AddComponent<Target>();
+    object.AddComponent<Bystander>();
+    auto& second = object.AddComponent<Target>();
+    EXPECT_EQ(engine::SendMessage(object, "Stun"), 2);
+    EXPECT_EQ(first.stuns, 1);
+    EXPECT_EQ(second.stuns, 1);
+    EXPECT_EQ(engine::SendMessage(object, "Unknown"), 0);
+    object.SetActive(false);
+    EXPECT_EQ(engine::SendMessage(object, "Stun"), 0) << "inactive objects get no messages";
+}
+
+TEST_F(ObjectTest, BindableEventCallsAuthoredThenRunTimeCallbacksInOrder) {
+    auto& target = Create("runner").AddComponent<Target>();
+    engine::BindableEvent<float> event;
+    event.Invoke(1.0f);  // no callbacks: nothing happens
+
+    std::vector<std::string> calls;
+    event.AuthoredCalls().push_back(
+        {target, "Hit", std::nullopt, target.Type()->FindMethod("Hit")});
+    event.AuthoredCalls().push_back(
+        {target, "Hit", engine::Value(9.0f), target.Type()->FindMethod("Hit")});
+    const auto first =
+        event.AddListener([&](float v) { calls.push_back("a" + std::to_string(int(v))); });
+    event.AddListener([&](float v) {
+        calls.push_back("b" + std::to_string(int(v)));
+        event.AddListener([&](float) { calls.push_back("late"); });
+    });
+    EXPECT_EQ(event.AuthoredCount(), 2);
+
+    event.Invoke(3.0f);
+    EXPECT_EQ(target.hits, 2);
+    EXPECT_EQ(target.last, 9.0f) << "the constant argument wins over the event's";
+    EXPECT_EQ(calls, (std::vector<std::string>{"a3", "b3"}))
+        << "a listener added while invoking waits";
+
+    calls.clear();
+    event.RemoveListener(first);
+    event.RemoveAllListeners();
+    event.Invoke(4.0f);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(target.hits, 4) << "authored callbacks stay";
+}
+
+TEST_F(ObjectTest, ListenerRemovedDuringInvokeIsSkipped) {
+    engine::BindableEvent<> event;
+    int second = 0;
+    engine::ListenerId secondId;
+    event.AddListener([&] { event.RemoveListener(secondId); });
+    secondId = event.AddListener([&] { ++second; });
+    event.Invoke();
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(event.ListenerCount(), 1);
+}
+
+TEST_F(ObjectTest, AuthoredCallToADestroyedTargetIsSkipped) {
+    auto& target = Create("runner").AddComponent<Target>();
+    engine::BindableEvent<> event;
+    event.AuthoredCalls().push_back({target, "Stun", std::nullopt, nullptr});
+    engine::DestroyImmediate(target.Owner());
+    event.Invoke();
+    SUCCEED();
+}
+
+}  // namespace
