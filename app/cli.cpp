@@ -1,10 +1,11 @@
 #include "app/cli.h"
 
-#include <fmt/core.h>
-
 #include <CLI/CLI.hpp>
+#include <iostream>
 
+#include "app/content_dir.h"
 #include "app/play.h"
+#include "app/tool_validate.h"
 
 namespace quillrun {
 
@@ -17,10 +18,22 @@ int RunCommandLine(int argc, char** argv) {
     CLI::App* playCommand = app.add_subcommand("play", "Play the game on its built-in content");
     AddPlayOptions(*playCommand, play);
 
+    CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
+    tool->require_subcommand(1);
+    std::string validateDir;
+    CLI::App* validate = tool->add_subcommand(
+        "validate", "Load every scene, template and asset and report each error");
+    validate->add_option("DIR", validateDir, "Content folder (default: content/)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    }
+    if (*validate) {
+        return RunValidate(
+            validateDir.empty() ? DefaultContentDir() : std::filesystem::path(validateDir),
+            std::cout, std::cerr);
     }
     if (*playCommand || app.get_subcommands().empty()) return RunPlay(play);
     return 0;

@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/content_dir.h"
+#include "engine/content/project.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/registration.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -15,10 +18,10 @@
 namespace quillrun {
 namespace {
 
-// Until the race exists, play runs a small scene headless: a turntable turning at a steady rate
-// in its physics steps, to show the frame loop at work.
+// Until the race exists, play runs a small content scene headless: a turntable turning at a
+// steady rate in its physics steps, to show content and the frame loop at work.
 class Turntable : public engine::Component {
-  public:
+public:
     float degreesPerSecond = 90.0f;
     int physicsSteps = 0;
 
@@ -27,6 +30,10 @@ class Turntable : public engine::Component {
         GetTransform().Rotate({0, degreesPerSecond * engine::Time::FixedDeltaTime(), 0});
     }
 };
+
+ENGINE_REGISTER_TYPE(Turntable, "Turntable") {
+    type.Field("degreesPerSecond", &Turntable::degreesPerSecond);
+}
 
 }  // namespace
 
@@ -39,16 +46,27 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
 
 int RunPlay(const PlayOptions& options) {
     engine::Engine engine;
-    engine::Scene& scene = engine.Scenes().CreateScene("Turntable");
-    auto& table = scene.CreateObject("Turntable").AddComponent<Turntable>();
+    try {
+        engine::ApplyProject(engine, engine::LoadProject(DefaultContentDir()));
+        engine.Scenes().LoadScene("turntable");
+    } catch (const std::exception& error) {
+        engine::Log::Error(error.what());
+        return 1;
+    }
+    engine::Scene& scene = *engine.Scenes().ActiveScene();
+    Turntable& table = *scene.FindObject("Turntable")->GetComponent<Turntable>();
+    engine::Transform& marker = *table.GetTransform().Find("Marker");
 
     const float frame = 1.0f / options.frameRate;
     const int frames = static_cast<int>(options.seconds * options.frameRate + 0.5f);
     for (int i = 0; i < frames; ++i) engine.Tick(frame);
 
-    fmt::print("ran {} frames ({:.2f} s) headless: {} physics steps, turntable at {:.1f} degrees\n",
-               frames, engine.GetClock().time, table.physicsSteps,
-               table.GetTransform().EulerAngles().y);
+    const engine::Vector3 at = marker.Position();
+    fmt::print(
+        "{}: ran {} frames ({:.2f} s) headless: {} physics steps; turntable at {:.1f} degrees, "
+        "marker at ({:.2f}, {:.2f}, {:.2f})\n",
+        engine.Project().productName, frames, engine.GetClock().time, table.physicsSteps,
+        table.GetTransform().EulerAngles().y, at.x, at.y, at.z);
     return 0;
 }
 

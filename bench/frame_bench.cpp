@@ -15,7 +15,7 @@ namespace {
 
 // A little work in every kind of per-step call, as a game behaviour would do.
 class Mover : public engine::Component {
-  public:
+public:
     void OnPhysicsStep() override {
         velocity += engine::Vector3{0, -9.81f, 0} * engine::Time::DeltaTime();
     }

@@ -1,10 +1,34 @@
 #include "engine/content/asset_database.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 
 #include "engine/content/content_error.h"
+#include "engine/content/content_io.h"
+#include "engine/content/json_file.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/engine.h"
+#include "engine/core/type_registry.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
+namespace {
+
+std::string CheckedPath(std::string_view path, const char* folder) {
+    const std::string file = std::string(folder) + "/" + std::string(path) + ".json";
+    if (const std::string refused = CheckContentPath(path); !refused.empty()) {
+        throw ContentError(file, "", refused);
+    }
+    return file;
+}
+
+std::string FileStem(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
 
 AssetDatabase::AssetDatabase(Engine& engine) : engine_(&engine) {}
 
@@ -32,14 +56,88 @@ void AssetDatabase::Release(Asset& asset) {
 
 Asset& AssetDatabase::Load(std::string_view path) {
     if (Asset* loaded = Find(path)) return *loaded;
-    throw ContentError(std::string(path), "", "asset loading is not available yet");
+    ++loadDepth_;
+    try {
+        Asset& asset = LoadAssetFile(std::string(path));
+        if (--loadDepth_ == 0) loadedInThisLoad_.clear();
+        return asset;
+    } catch (...) {
+        if (--loadDepth_ == 0) {
+            for (ObjectId id : loadedInThisLoad_) {
+                if (auto* asset = dynamic_cast<Asset*>(ObjectTable::Find(id))) Release(*asset);
+            }
+            loadedInThisLoad_.clear();
+        }
+        throw;
+    }
+}
+
+Asset& AssetDatabase::LoadAssetFile(const std::string& path) {
+    const std::string file = CheckedPath(path, "assets");
+    const Json document = ReadJsonFile(root_ / file, file);
+    ContentReader reader(*engine_, file);
+    if (!document.is_object())
+        reader.Fail("expected an object with the asset's \"type\" and fields");
+    const Json* typeName = document.contains("type") ? &document["type"] : nullptr;
+    const TypeInfo* type = nullptr;
+    {
+        auto scope = reader.At("type");
+        if (!typeName || !typeName->is_string()) reader.Fail("an asset needs a \"type\"");
+        type = TypeRegistry::Instance().Find(typeName->get<std::string>());
+        if (!type || type->Kind() != TypeKind::Asset) {
+            reader.Fail(fmt::format("unknown asset type '{}'", typeName->get<std::string>()));
+        }
+        if (!type->CanCreate())
+            reader.Fail(fmt::format("'{}' cannot be created (it is abstract)", type->Name()));
+    }
+    std::unique_ptr<Object> created = type->Create();
+    std::unique_ptr<Asset> owned(static_cast<Asset*>(created.release()));
+    owned->SetName(FileStem(path));
+    // Known by its path before its fields are read, so assets may link to each other in a ring.
+    Asset& asset = Adopt(std::move(owned), path);
+    loadedInThisLoad_.push_back(asset.Id());
+    reader.ReadFields(*type, asset, document, {"type"});
+    return asset;
+}
+
+Scene& AssetDatabase::TemplateScene() {
+    if (!templates_) templates_ = std::make_unique<Scene>(*engine_, "Templates");
+    return *templates_;
 }
 
 SceneObject& AssetDatabase::LoadTemplate(std::string_view path) {
-    throw ContentError(std::string(path), "", "template loading is not available yet");
+    const std::string key(path);
+    if (auto it = templateByPath_.find(key); it != templateByPath_.end() && it->second)
+        return *it->second;
+    const std::string file = CheckedPath(path, "templates");
+    if (templatesLoading_.count(key)) {
+        throw ContentError(file, "", "the template links to itself while it loads");
+    }
+    const Json document = ReadJsonFile(root_ / file, file);
+    templatesLoading_.insert(key);
+    std::vector<SceneObject*> roots;
+    try {
+        SceneReader reader(*engine_, file, TemplateScene());
+        roots = reader.Read(document);
+    } catch (...) {
+        templatesLoading_.erase(key);
+        throw;
+    }
+    templatesLoading_.erase(key);
+    if (roots.size() != 1) {
+        for (SceneObject* root : roots) engine_->GetLifecycle().DestroyNow(*root);
+        throw ContentError(
+            file, "/objects",
+            fmt::format("a template has exactly one root object, this one has {}", roots.size()));
+    }
+    templateByPath_[key] = roots.front();
+    return *roots.front();
 }
 
-std::string AssetDatabase::TemplatePathOf(const SceneObject&) const {
+std::string AssetDatabase::TemplatePathOf(const SceneObject& object) const {
+    for (const auto& [path, root] : templateByPath_) {
+        if (root.Get() == &object) return path;
+    }
     return {};
 }
 

@@ -1,26 +1,34 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 
 class Engine;
+class Scene;
 class SceneObject;
 
-// Owns the shared assets of an engine. An asset loaded from a file is loaded once per path and
-// shared by every link to it.
+// Owns the shared assets of an engine and its object templates. An asset or template loaded from
+// a file is loaded once per path and shared by every link to it.
 class AssetDatabase {
-  public:
+public:
     explicit AssetDatabase(Engine& engine);
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
+
+    // Assets load from <root>/assets/<path>.json and templates from <root>/templates/<path>.json.
+    void SetContentRoot(std::filesystem::path root) { root_ = std::move(root); }
+    const std::filesystem::path& ContentRoot() const { return root_; }
 
     // A new asset owned by the database but tied to no file.
     template <class T, class... Args>
@@ -33,22 +41,33 @@ class AssetDatabase {
     // Takes ownership; a non-empty path makes it the asset of that path.
     Asset& Adopt(std::unique_ptr<Asset> asset, std::string path);
     Asset* Find(std::string_view path) const;
+    void Release(Asset& asset);
+    std::size_t Count() const { return assets_.size(); }
 
     // The asset of a content path ("variables/RunnerSpeed"), loaded on first use. Throws
-    // ContentError when the file is missing or refused; nothing of a refused load stays.
+    // ContentError when the file is missing or refused; a refused load leaves no asset behind,
+    // neither its own nor those first loaded for it.
     Asset& Load(std::string_view path);
     // The root object of an object template ("runners/Runner"), loaded on first use. Templates
     // are inert: they never take part in the life cycle; Instantiate makes live copies.
     SceneObject& LoadTemplate(std::string_view path);
     // The path of a template root, or empty when the object is not one.
     std::string TemplatePathOf(const SceneObject& object) const;
-    void Release(Asset& asset);
-    std::size_t Count() const { return assets_.size(); }
 
-  private:
+private:
+    Asset& LoadAssetFile(const std::string& path);
+    Scene& TemplateScene();
+
     Engine* engine_;
+    std::filesystem::path root_;
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_map<std::string, Asset*> byPath_;
+    // Loads in progress: what to take back if the outermost one is refused.
+    int loadDepth_ = 0;
+    std::vector<ObjectId> loadedInThisLoad_;
+    std::unique_ptr<Scene> templates_;
+    std::unordered_map<std::string, Ref<SceneObject>> templateByPath_;
+    std::set<std::string> templatesLoading_;
 };
 
 }  // namespace engine

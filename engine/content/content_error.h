@@ -8,7 +8,7 @@ namespace engine {
 // Refused content: which file, where in it (a JSON pointer such as
 // "/objects/3/components/1/speed") and why.
 class ContentError : public std::runtime_error {
-  public:
+public:
     ContentError(std::string file, std::string path, std::string reason)
         : std::runtime_error(Format(file, path, reason)),
           file_(std::move(file)),
@@ -19,7 +19,7 @@ class ContentError : public std::runtime_error {
     const std::string& JsonPath() const { return path_; }
     const std::string& Reason() const { return reason_; }
 
-  private:
+private:
     static std::string Format(const std::string& file, const std::string& path,
                               const std::string& reason) {
         std::string text = file;

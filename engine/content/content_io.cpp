@@ -113,7 +113,7 @@ void ContentReader::ReadFields(const TypeInfo& type, Object& object, const Json&
         auto scope = At(key);
         auto [owner, field] = FindField(type, key);
         if (!field) Fail("unknown field '" + key + "' of " + type.Name());
-        field->access->Read(owner->FieldOwner(object), it.value(), *this);
+        ReadField(*field, owner->FieldOwner(object), it.value());
     }
 }
 
@@ -126,7 +126,18 @@ void ContentReader::ReadStruct(std::type_index cppType, void* value, const Json&
         auto scope = At(it.key());
         auto [owner, field] = FindField(*type, it.key());
         if (!field) Fail("unknown field '" + it.key() + "' of " + type->Name());
-        field->access->Read(value, it.value(), *this);
+        ReadField(*field, value, it.value());
+    }
+}
+
+void ContentReader::ReadField(const FieldInfo& field, void* owner, const Json& in) {
+    try {
+        field.access->Read(owner, in, *this);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // A codec or a class's own checks failed: still a refusal with file and place.
+        Fail(error.what());
     }
 }
 

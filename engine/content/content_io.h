@@ -16,6 +16,7 @@ using Json = nlohmann::ordered_json;
 class Engine;
 class SceneObject;
 class TypeInfo;
+struct FieldInfo;
 
 // What a link field accepts: the class it points at and, for component classes, how to pick
 // that component when the link names only its scene object.
@@ -30,7 +31,7 @@ struct LinkType {
 
 // The reading side of the content codecs: where in which file we are, and how links resolve.
 class ContentReader {
-  public:
+public:
     ContentReader(Engine& engine, std::string file) : engine_(&engine), file_(std::move(file)) {}
     virtual ~ContentReader() = default;
 
@@ -42,7 +43,7 @@ class ContentReader {
     [[noreturn]] void Fail(const std::string& reason) const;
 
     class Scope {
-      public:
+    public:
         Scope(ContentReader& reader, std::string token) : reader_(reader) {
             reader_.path_.push_back(std::move(token));
         }
@@ -50,7 +51,7 @@ class ContentReader {
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-      private:
+    private:
         ContentReader& reader_;
     };
     Scope At(std::string_view key) { return Scope(*this, std::string(key)); }
@@ -68,11 +69,13 @@ class ContentReader {
 
     int LayerByName(std::string_view name) const;
 
-  protected:
+protected:
     // Links to objects of the same file; a loader that has such objects overrides it.
     virtual Object* ResolveLocal(std::string_view id, std::string_view component);
 
-  private:
+private:
+    void ReadField(const FieldInfo& field, void* owner, const Json& in);
+
     Engine* engine_;
     std::string file_;
     std::vector<std::string> path_;
@@ -80,7 +83,7 @@ class ContentReader {
 
 // The writing side: turns links back into text.
 class ContentWriter {
-  public:
+public:
     explicit ContentWriter(Engine& engine) : engine_(&engine) {}
     virtual ~ContentWriter() = default;
 
@@ -92,11 +95,11 @@ class ContentWriter {
     void WriteFields(const TypeInfo& type, const Object& object, Json& out);
     void WriteStruct(std::type_index type, const void* value, Json& out);
 
-  protected:
+protected:
     // Links to objects written in the same file; a saver that writes such objects overrides it.
     virtual std::string LocalLinkText(const Object& target);
 
-  private:
+private:
     Engine* engine_;
 };
 

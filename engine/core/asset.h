@@ -9,13 +9,13 @@ namespace engine {
 // A shared asset: authored data loaded once and shared by every link to it. The asset database
 // owns it; its name comes from its file.
 class Asset : public Object {
-  public:
+public:
     using Object::Object;
 
     // The content path it was loaded from ("variables/RunnerSpeed"), empty when made in code.
     const std::string& Path() const { return path_; }
 
-  private:
+private:
     friend class AssetDatabase;
     std::string path_;
 };

@@ -33,7 +33,7 @@ struct ListenerId {
 // invoked wait for the next invocation; those removed meanwhile are skipped.
 template <class... Args>
 class BindableEvent {
-  public:
+public:
     using Listener = std::function<void(Args...)>;
 
     ListenerId AddListener(Listener listener) {
@@ -89,7 +89,7 @@ class BindableEvent {
     static constexpr std::size_t kArity = sizeof...(Args);
     static constexpr bool kArgsAsValues = (kValueConvertible<Args> && ...);
 
-  private:
+private:
     struct Entry {
         ListenerId id;
         std::shared_ptr<Listener> fn;

@@ -17,7 +17,7 @@ class Transform;
 // a class that overrides the per-step ones (physics step, update, after-update) is dispatched only
 // for those it overrides. Keep overrides public so the engine can tell which ones a class has.
 class Component : public Object {
-  public:
+public:
     Component();
     ~Component() override;
 
@@ -59,7 +59,7 @@ class Component : public Object {
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-  private:
+private:
     friend class SceneObject;
     friend class Lifecycle;
     friend class DispatchList;

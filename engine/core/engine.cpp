@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/content/asset_database.h"
+#include "engine/content/project.h"
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -27,6 +28,7 @@ Engine::Engine(EngineSettings settings) : previous_(gCurrent) {
     clock_.fixedDeltaTime = settings.fixedDeltaTime;
     clock_.maximumDeltaTime = settings.maximumDeltaTime;
     gCurrent = this;
+    project_ = std::make_unique<ProjectSettings>();
     assets_ = std::make_unique<AssetDatabase>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
 }
@@ -37,6 +39,10 @@ Engine::~Engine() {
     modules_.clear();
     assets_.reset();
     if (gCurrent == this) gCurrent = previous_;
+}
+
+void Engine::SetProject(ProjectSettings settings) {
+    *project_ = std::move(settings);
 }
 
 Engine& Engine::Current() {

@@ -12,12 +12,13 @@ namespace engine {
 
 class Engine;
 class AssetDatabase;
+struct ProjectSettings;
 class SceneManager;
 
 // A piece of the platform that takes part in the frame: input, physics, animation, rendering,
 // asynchronous work. Modules run in the order they were added.
 class EngineModule {
-  public:
+public:
     virtual ~EngineModule() = default;
     // Queued input becomes action phases and callbacks.
     virtual void ProcessInput(Engine&) {}
@@ -40,7 +41,7 @@ struct EngineSettings {
 // The main loop. Owns the scenes, the life cycle, the routines and the modules; Tick runs one
 // frame. Exactly one engine is current at a time (the newest one alive).
 class Engine {
-  public:
+public:
     explicit Engine(EngineSettings settings = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -60,6 +61,9 @@ class Engine {
     RoutineScheduler& Routines() { return routines_; }
     SceneManager& Scenes() { return *scenes_; }
     AssetDatabase& Assets() { return *assets_; }
+    // The project's settings (defaults until a project is applied, see ApplyProject).
+    const ProjectSettings& Project() const { return *project_; }
+    void SetProject(ProjectSettings settings);
 
     template <class M, class... Args>
     M& AddModule(Args&&... args) {
@@ -80,7 +84,7 @@ class Engine {
     void QueueDestroy(Object& object);
     void DestroyNow(Object& object);
 
-  private:
+private:
     void AdvanceClocks(float frameSeconds);
     void RunFixedSteps();
     void FlushDestroyQueue();
@@ -88,6 +92,7 @@ class Engine {
     Clock clock_;
     Lifecycle lifecycle_;
     RoutineScheduler routines_;
+    std::unique_ptr<ProjectSettings> project_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<EngineModule>> modules_;

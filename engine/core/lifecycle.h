@@ -12,7 +12,7 @@ class SceneObject;
 // creation. Changes made while it is being walked take effect after the walk: removals leave a
 // hole that is skipped, additions wait in a side list.
 class DispatchList {
-  public:
+public:
     explicit DispatchList(std::uint32_t callback) : callback_(callback) {}
 
     void Add(Component& component);
@@ -31,7 +31,7 @@ class DispatchList {
 
     std::size_t Size() const;
 
-  private:
+private:
     struct Entry {
         int order;
         std::uint64_t sequence;
@@ -51,7 +51,7 @@ class DispatchList {
 // Brings components through creation, enabling, first frame, the per-step calls, disabling and
 // destruction, and runs each phase of the frame over them.
 class Lifecycle {
-  public:
+public:
     Lifecycle();
 
     // Brings the object's subtree (or one component) in line with its active and enabled flags:
@@ -73,7 +73,7 @@ class Lifecycle {
 
     std::size_t PendingStartCount() const;
 
-  private:
+private:
     // Whether the component's object takes part in the life cycle now.
     static bool Participates(const Component& component);
     void Enable(Component& component);

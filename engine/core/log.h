@@ -22,7 +22,7 @@ struct LogEntry {
 };
 
 class LogSink {
-  public:
+public:
     virtual ~LogSink() = default;
     virtual void Write(const LogEntry& entry) = 0;
 };
@@ -30,7 +30,7 @@ class LogSink {
 // The engine's log. Every line goes to each attached sink; the console sink is attached from the
 // start and writes to standard error.
 class Log {
-  public:
+public:
     static void Info(std::string_view text, const Object* context = nullptr);
     static void Warning(std::string_view text, const Object* context = nullptr);
     static void Error(std::string_view text, const Object* context = nullptr);
@@ -49,7 +49,7 @@ class Log {
 // Collects log lines while it lives; tests read them back. It also keeps the console quiet
 // unless asked otherwise, so expected errors do not clutter test output.
 class CapturedLog : public LogSink {
-  public:
+public:
     explicit CapturedLog(bool muteConsole = true);
     ~CapturedLog() override;
     CapturedLog(const CapturedLog&) = delete;
@@ -63,7 +63,7 @@ class CapturedLog : public LogSink {
     bool Contains(LogLevel level, std::string_view text) const;
     void Clear() { entries_.clear(); }
 
-  private:
+private:
     std::vector<LogEntry> entries_;
     bool muted_;
 };

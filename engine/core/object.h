@@ -22,7 +22,7 @@ class Object;
 
 // The process-wide table behind ObjectId: a slot per live object, reused with a new generation.
 class ObjectTable {
-  public:
+public:
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
     static Object* Find(ObjectId id) noexcept;
@@ -31,7 +31,7 @@ class ObjectTable {
 
 // Base of everything a link can point at: scene objects, components, scenes and shared assets.
 class Object {
-  public:
+public:
     Object();
     explicit Object(std::string name);
     virtual ~Object();
@@ -54,7 +54,7 @@ class Object {
     // True between Destroy() and the end of the frame that carries it out.
     bool IsDestroyPending() const { return destroyPending_; }
 
-  private:
+private:
     friend class Engine;
     ObjectId id_;
     std::int64_t instanceId_;

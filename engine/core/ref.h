@@ -10,7 +10,7 @@ namespace engine {
 
 // Thrown when code follows a link whose target is missing or already destroyed.
 class NullReferenceError : public std::runtime_error {
-  public:
+public:
     explicit NullReferenceError(const std::string& what) : std::runtime_error(what) {}
 };
 
@@ -18,11 +18,10 @@ class NullReferenceError : public std::runtime_error {
 
 // A weak link to an object. It never owns its target and reads as none once the target is
 // destroyed; following a missing link throws NullReferenceError.
+// T may still be incomplete where a Ref<T> is declared, so a class can link to its own kind.
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T>, "links point at engine objects");
-
-  public:
+public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
@@ -32,7 +31,10 @@ class Ref {
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     // The target, or null when it is missing.
-    T* Get() const noexcept { return static_cast<T*>(ObjectTable::Find(id_)); }
+    T* Get() const noexcept {
+        static_assert(std::is_base_of_v<Object, T>, "links point at engine objects");
+        return static_cast<T*>(ObjectTable::Find(id_));
+    }
 
     T& operator*() const { return Checked(); }
     T* operator->() const { return &Checked(); }
@@ -45,7 +47,7 @@ class Ref {
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
-  private:
+private:
     T& Checked() const {
         T* target = Get();
         if (!target) ThrowMissingLink(typeid(T).name());

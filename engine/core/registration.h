@@ -26,7 +26,7 @@ namespace detail {
 
 template <class Owner, class M, class C>
 class MemberField final : public FieldAccess {
-  public:
+public:
     explicit MemberField(M C::*member) : member_(member) {}
     void Read(void* owner, const Json& in, ContentReader& reader) const override {
         Codec<M>::Read(static_cast<Owner*>(owner)->*member_, in, reader);
@@ -35,12 +35,13 @@ class MemberField final : public FieldAccess {
         Codec<M>::Write(static_cast<const Owner*>(owner)->*member_, out, writer);
     }
 
-  private:
+private:
     M C::*member_;
 };
 
 template <class T, class Tuple, std::size_t... I>
-void InvokeWithValues(T& self, auto fn, std::span<const Value> values, std::index_sequence<I...>) {
+void InvokeWithValues(T& self, auto fn, [[maybe_unused]] std::span<const Value> values,
+                      std::index_sequence<I...>) {
     (self.*fn)(FromValue<std::tuple_element_t<I, Tuple>>(values[I])...);
 }
 
@@ -49,7 +50,7 @@ void InvokeWithValues(T& self, auto fn, std::span<const Value> values, std::inde
 // The fluent side of a type's registration.
 template <class T>
 class TypeBuilder {
-  public:
+public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     // Fields of the base class are read and written through its own registration.
@@ -117,7 +118,7 @@ class TypeBuilder {
 
     TypeInfo& Info() { return info_; }
 
-  private:
+private:
     template <class... A, class Fn>
     TypeBuilder& AddMethod(std::string name, Fn fn) {
         static_assert((kValueConvertible<A> && ...),

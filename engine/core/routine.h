@@ -23,7 +23,7 @@ struct WaitCondition {
 // The return type of a waiting routine: a coroutine that co_awaits the waits below.
 // A routine does nothing until it is handed to Component::StartRoutine.
 class Routine {
-  public:
+public:
     struct promise_type {
         WaitCondition wait;
         std::exception_ptr error;
@@ -44,7 +44,7 @@ class Routine {
 
     Handle Release() { return std::exchange(handle_, {}); }
 
-  private:
+private:
     explicit Routine(Handle handle) : handle_(handle) {}
     Handle handle_;
 };
@@ -90,7 +90,7 @@ struct RoutineHandle {
 
 // Owns every running routine of an engine and resumes each when its wait is over.
 class RoutineScheduler {
-  public:
+public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -110,7 +110,7 @@ class RoutineScheduler {
 
     std::size_t Count() const;
 
-  private:
+private:
     struct Entry {
         std::uint64_t id = 0;
         Component* owner = nullptr;

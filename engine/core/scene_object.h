@@ -36,7 +36,7 @@ constexpr std::uint32_t CallbackMaskOf() {
 // A node of a scene: a name, a layer, an active flag, a transform and components. A scene object
 // owns its components and its children; its scene owns it (or its parent does).
 class SceneObject : public Object {
-  public:
+public:
     ~SceneObject() override;
 
     Transform& GetTransform() const { return *transform_; }
@@ -67,14 +67,21 @@ class SceneObject : public Object {
     std::size_t ComponentCount() const { return components_.size(); }
     Component& ComponentAt(std::size_t index) const { return *components_[index]; }
 
+    // The stable id the object has in its content file ("player"); empty for objects made in code.
+    const std::string& ContentId() const { return contentId_; }
+    void SetContentId(std::string id) { contentId_ = std::move(id); }
+    // Staged objects are being filled by a loader and take no part in the life cycle yet.
+    bool IsStaged() const { return staged_; }
+
     SceneObject* Parent() const { return parent_; }
     std::size_t ChildCount() const { return children_.size(); }
     SceneObject& ChildAt(std::size_t index) const { return *children_[index]; }
 
-  private:
+private:
     friend class Scene;
     friend class Transform;
     friend class Lifecycle;
+    friend class SceneReader;
 
     SceneObject(Scene& scene, std::string name);
     Component& Attach(std::unique_ptr<Component> component, const TypeInfo* type,
@@ -85,6 +92,7 @@ class SceneObject : public Object {
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<SceneObject>> children_;
+    std::string contentId_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;

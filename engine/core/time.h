@@ -24,7 +24,7 @@ struct Clock {
 // step the frame time is the fixed step and the game time is the fixed time, so code reads the
 // same way in both kinds of callback.
 class Time {
-  public:
+public:
     static float DeltaTime();
     static float UnscaledDeltaTime();
     static float SmoothDeltaTime();

@@ -12,7 +12,7 @@ namespace engine {
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
 // Every scene object has exactly one, created with it; it cannot be removed.
 class Transform : public Component {
-  public:
+public:
     Vector3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 position);
     Quaternion LocalRotation() const { return localRotation_; }
@@ -69,7 +69,7 @@ class Transform : public Component {
     // Bumped on every change of the local pose; lets bodies notice moves made by code.
     std::uint32_t Version() const { return version_; }
 
-  private:
+private:
     Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();

@@ -23,7 +23,7 @@ class ContentWriter;
 
 // Reads and writes one authored field of an owner (a registered object or struct).
 class FieldAccess {
-  public:
+public:
     virtual ~FieldAccess() = default;
     virtual void Read(void* owner, const nlohmann::ordered_json& in,
                       ContentReader& reader) const = 0;
@@ -77,7 +77,7 @@ struct OrderRule {
 };
 
 class TypeInfo {
-  public:
+public:
     const std::string& Name() const { return name_; }
     TypeKind Kind() const { return kind_; }
     std::type_index CppType() const { return cppType_; }
@@ -107,7 +107,7 @@ class TypeInfo {
     // The resolved execution order: explicit orders and after/before chains followed.
     int ExecutionOrder() const;
 
-  private:
+private:
     friend class TypeRegistry;
     template <class T>
     friend class TypeBuilder;
@@ -134,7 +134,7 @@ class TypeInfo {
 // Every registered type, enumeration and their names: the one table behind loading, saving,
 // cloning, named messages and authored bindings.
 class TypeRegistry {
-  public:
+public:
     static TypeRegistry& Instance();
 
     const TypeInfo* Find(std::type_index type) const;
@@ -152,7 +152,7 @@ class TypeRegistry {
     TypeInfo& Add(std::type_index type, std::string name);
     void AddEnum(std::type_index type, EnumInfo info);
 
-  private:
+private:
     friend class TypeInfo;
     int ResolveOrder(const TypeInfo& type, int depth) const;
     void ForgetResolvedOrders();

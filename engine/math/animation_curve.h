@@ -14,7 +14,7 @@ struct Keyframe {
 // A value over time: keys sorted by time, joined by cubic Hermite segments, held flat at the
 // first and last key's value outside their range.
 class AnimationCurve {
-  public:
+public:
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keys);
     explicit AnimationCurve(std::vector<Keyframe> keys);
@@ -41,7 +41,7 @@ class AnimationCurve {
     // The number of keys.
     int Length() const { return static_cast<int>(keys_.size()); }
 
-  private:
+private:
     bool ValidIndex(int index) const { return index >= 0 && index < Length(); }
 
     std::vector<Keyframe> keys_;

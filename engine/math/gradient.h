@@ -25,7 +25,7 @@ enum class GradientMode {
 // A colour ramp over time, usually over [0, 1]. Colour and alpha have separate keys so each
 // can be shaped on its own. A new gradient is opaque white throughout.
 class Gradient {
-  public:
+public:
     Gradient();
 
     // The keys are stored sorted by time. An empty colour list reads as white, an empty alpha
@@ -40,7 +40,7 @@ class Gradient {
     // Held at the first and last keys outside their range. Never allocates.
     Color Evaluate(float time) const;
 
-  private:
+private:
     std::vector<GradientColorKey> colorKeys_;
     std::vector<GradientAlphaKey> alphaKeys_;
     GradientMode mode_ = GradientMode::Blend;

@@ -132,7 +132,7 @@ struct Mathf {
         return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, deltaTime);
     }
 
-  private:
+private:
     static int ToIntSaturated(float whole) {
         constexpr float kTwoPow31 = 2147483648.0f;
         if (std::isnan(whole)) return 0;

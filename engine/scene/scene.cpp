@@ -43,6 +43,14 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     return created;
 }
 
+SceneObject& Scene::CreateStagedObject(std::string name, SceneObject* parent) {
+    std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
+    object->staged_ = true;
+    SceneObject& created = *object;
+    AdoptInto(std::move(object), parent);
+    return created;
+}
+
 void Scene::GetRootObjects(std::vector<SceneObject*>& out) const {
     for (const auto& root : roots_) out.push_back(root.get());
 }

@@ -16,7 +16,7 @@ class Transform;
 // A set of scene objects loaded and unloaded together. The scene owns its root objects; each
 // object owns its children.
 class Scene : public Object {
-  public:
+public:
     Scene(Engine& engine, std::string name);
     ~Scene() override;
 
@@ -24,6 +24,8 @@ class Scene : public Object {
 
     // A new active object, at the root or under the given parent.
     SceneObject& CreateObject(std::string name = "Object", Transform* parent = nullptr);
+    // A new object that takes no part in the life cycle until Lifecycle::Unstage; for loaders.
+    SceneObject& CreateStagedObject(std::string name, SceneObject* parent);
 
     std::size_t RootCount() const { return roots_.size(); }
     SceneObject& RootAt(std::size_t index) const { return *roots_[index]; }
@@ -37,7 +39,7 @@ class Scene : public Object {
     void SetPath(std::string path) { path_ = std::move(path); }
     bool IsLoaded() const { return loaded_; }
 
-  private:
+private:
     friend class Transform;
     friend class Lifecycle;
     friend class SceneManager;

@@ -1,8 +1,13 @@
 #include "engine/scene/scene_manager.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/content/json_file.h"
+#include "engine/content/project.h"
+#include "engine/content/scene_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -19,6 +24,127 @@ Scene& SceneManager::CreateScene(std::string name) {
     Scene& scene = *scenes_.back();
     if (!active_) active_ = &scene;
     return scene;
+}
+
+Scene& SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    const ProjectSettings& project = engine_->Project();
+    const SceneEntry* entry = project.FindScene(name);
+    if (!entry)
+        throw std::invalid_argument(fmt::format("the project has no scene named '{}'", name));
+    return Open(project.contentRoot / entry->file, entry->file, entry->name, mode);
+}
+
+Scene& SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name,
+                                   LoadSceneMode mode) {
+    return Open(file, file.string(), std::move(name), mode);
+}
+
+Scene& SceneManager::Open(const std::filesystem::path& file, const std::string& displayName,
+                          std::string name, LoadSceneMode mode) {
+    // Read and build the new scene first: a refused file must not cost the open scenes.
+    const Json document = ReadJsonFile(file, displayName);
+    auto scene = std::make_unique<Scene>(*engine_, std::move(name));
+    scene->SetPath(displayName);
+    SceneReader reader(*engine_, displayName, *scene);
+    const std::vector<SceneObject*> roots = reader.Read(document);
+
+    if (mode == LoadSceneMode::Single) {
+        // Inside a frame the caller may itself belong to a scene being replaced: those scenes
+        // close now but their objects go at the end of the frame, like any Destroy.
+        while (!scenes_.empty()) {
+            if (engine_->InTick()) {
+                CloseAtEndOfFrame(*scenes_.back());
+            } else {
+                UnloadNow(*scenes_.back());
+            }
+        }
+    }
+    scenes_.push_back(std::move(scene));
+    Scene& opened = *scenes_.back();
+    if (!active_ || mode == LoadSceneMode::Single) active_ = &opened;
+    for (SceneObject* root : roots) engine_->GetLifecycle().Unstage(*root);
+    sceneLoaded.Invoke(&opened, mode);
+    return opened;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
+                                                             LoadSceneMode mode) {
+    if (!engine_->Project().FindScene(name)) {
+        Log::Error(fmt::format("the project has no scene named '{}'", name));
+        return nullptr;
+    }
+    auto operation = std::make_shared<AsyncOperation>();
+    operation->kind_ = AsyncOperation::Kind::Load;
+    operation->sceneName_ = std::string(name);
+    operation->mode_ = mode;
+    operation->requestedOnFrame_ = engine_->GetClock().frameCount;
+    pending_.push_back(operation);
+    return operation;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+    if (!FindScene(name)) {
+        Log::Error(fmt::format("no scene named '{}' is loaded, so it cannot be unloaded", name));
+        return nullptr;
+    }
+    auto operation = std::make_shared<AsyncOperation>();
+    operation->kind_ = AsyncOperation::Kind::Unload;
+    operation->sceneName_ = std::string(name);
+    operation->requestedOnFrame_ = engine_->GetClock().frameCount;
+    pending_.push_back(operation);
+    return operation;
+}
+
+void SceneManager::CloseAtEndOfFrame(Scene& scene) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                           [&](const auto& open) { return open.get() == &scene; });
+    if (it == scenes_.end()) return;
+    scene.loaded_ = false;
+    for (std::size_t i = scene.RootCount(); i-- > 0;) engine_->QueueDestroy(scene.RootAt(i));
+    closing_.push_back(std::move(*it));
+    scenes_.erase(it);
+    if (active_ == &scene) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
+}
+
+void SceneManager::EndOfFrame() {
+    // The engine has carried out the frame's destruction by now; anything left goes too.
+    for (auto& scene : closing_) {
+        while (scene->RootCount() > 0)
+            engine_->GetLifecycle().DestroyNow(scene->RootAt(scene->RootCount() - 1));
+        sceneUnloaded.Invoke(scene.get());
+    }
+    closing_.clear();
+
+    const std::int64_t frame = engine_->GetClock().frameCount;
+    // Requests made during this frame wait for the next one; completing one may request more.
+    std::vector<std::shared_ptr<AsyncOperation>> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if ((*it)->requestedOnFrame_ < frame) {
+            due.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& operation : due) Complete(*operation);
+}
+
+void SceneManager::Complete(AsyncOperation& operation) {
+    try {
+        if (operation.kind_ == AsyncOperation::Kind::Load) {
+            LoadScene(operation.sceneName_, operation.mode_);
+        } else if (Scene* scene = FindScene(operation.sceneName_)) {
+            UnloadNow(*scene);
+        } else {
+            operation.error_ =
+                fmt::format("no scene named '{}' is loaded any more", operation.sceneName_);
+        }
+    } catch (const std::exception& error) {
+        operation.error_ = error.what();
+    }
+    if (!operation.error_.empty()) Log::Error(operation.error_);
+    operation.done_ = true;
+    operation.completed.Invoke(&operation);
 }
 
 Scene& SceneManager::SceneAt(int index) const {
@@ -74,16 +200,21 @@ void SceneManager::UnloadNow(Scene& scene) {
     auto it = std::find_if(scenes_.begin(), scenes_.end(),
                            [&](const auto& open) { return open.get() == &scene; });
     if (it == scenes_.end()) return;
+    sceneUnloaded.Invoke(&scene);
     std::unique_ptr<Scene> closing = std::move(*it);
-    scenes_.erase(it);
+    scenes_.erase(std::find_if(scenes_.begin(), scenes_.end(), [](const auto& s) { return !s; }));
     if (active_ == closing.get()) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
 }
 
 void SceneManager::UnloadEverything() {
+    pending_.clear();
+    for (auto& scene : closing_) {
+        while (scene->RootCount() > 0)
+            engine_->GetLifecycle().DestroyNow(scene->RootAt(scene->RootCount() - 1));
+    }
+    closing_.clear();
     while (!scenes_.empty()) UnloadNow(*scenes_.back());
     if (persistent_) UnloadNow(*persistent_);
 }
-
-void SceneManager::EndOfFrame() {}
 
 }  // namespace engine

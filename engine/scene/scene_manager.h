@@ -1,9 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/bindable_event.h"
 
 namespace engine {
 
@@ -11,15 +14,56 @@ class Engine;
 class Scene;
 class SceneObject;
 
-// The open scenes of an engine, the active one among them, and the persistent scene that keeps
-// objects across scene changes.
+enum class LoadSceneMode { Single, Additive };
+
+// A load or unload that completes on a later frame. Routines can wait for it:
+// `co_await WaitUntil([op] { return op->IsDone(); })`.
+class AsyncOperation {
+public:
+    bool IsDone() const { return done_; }
+    float Progress() const { return done_ ? 1.0f : 0.0f; }
+    // Empty when it succeeded.
+    const std::string& Error() const { return error_; }
+    // Invoked once, when it is done.
+    BindableEvent<AsyncOperation*> completed;
+
+private:
+    friend class SceneManager;
+    enum class Kind { Load, Unload } kind_ = Kind::Load;
+    std::string sceneName_;
+    LoadSceneMode mode_ = LoadSceneMode::Single;
+    std::int64_t requestedOnFrame_ = 0;
+    bool done_ = false;
+    std::string error_;
+};
+
+// The open scenes of an engine, the active one among them, the persistent scene that keeps
+// objects across scene changes, and loading scenes by the names the project gives them.
 class SceneManager {
-  public:
+public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
     // An empty scene, open at once. The first open scene becomes the active one.
     Scene& CreateScene(std::string name);
+
+    // Loads a scene of the project's list now. Single replaces every open scene (objects kept
+    // across loads stay); additive opens it beside them. A refused file throws ContentError and
+    // leaves the open scenes as they were. Throws std::invalid_argument for an unknown name.
+    Scene& LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    // The same from a file, for tools and tests; the scene takes the given name.
+    Scene& LoadSceneFile(const std::filesystem::path& file, std::string name,
+                         LoadSceneMode mode = LoadSceneMode::Single);
+    // Loads on a later frame; null (with an error in the log) for an unknown name.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
+    // Unloads on a later frame; null (with an error in the log) when no such scene is open.
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+
+    // After a scene has loaded and its objects were created and enabled.
+    BindableEvent<Scene*, LoadSceneMode> sceneLoaded;
+    // After a scene's objects were destroyed, just before the scene itself goes.
+    BindableEvent<Scene*> sceneUnloaded;
 
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     Scene& SceneAt(int index) const;
@@ -38,13 +82,21 @@ class SceneManager {
     void UnloadNow(Scene& scene);
     void UnloadEverything();
 
+    // Carries out the asynchronous requests made before this frame.
     void EndOfFrame();
 
-  private:
+private:
+    Scene& Open(const std::filesystem::path& file, const std::string& displayName, std::string name,
+                LoadSceneMode mode);
+    void Complete(AsyncOperation& operation);
+    void CloseAtEndOfFrame(Scene& scene);
+
     Engine* engine_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;
     Scene* active_ = nullptr;
+    std::vector<std::shared_ptr<AsyncOperation>> pending_;
+    std::vector<std::unique_ptr<Scene>> closing_;
 };
 
 }  // namespace engine

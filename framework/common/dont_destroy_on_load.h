@@ -6,7 +6,7 @@ namespace Quillfen::CommonTools {
 
 // Keeps its scene object (a root) alive across scene changes, from its creation on.
 class DontDestroyOnLoad : public engine::Component {
-  public:
+public:
     void OnCreate() override;
 };
 

@@ -7,7 +7,7 @@ namespace Quillfen::CommonTools::Extensions {
 
 // Small helpers over engine values that many behaviours share.
 class EngineExtensions {
-  public:
+public:
     // Whether the layer's bit is set in the mask; the layer is taken modulo 32.
     static bool Contains(engine::LayerMask mask, int layer);
     // Maps value from the range (from1, to1) onto (from2, to2), without clamping.

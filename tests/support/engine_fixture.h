@@ -12,7 +12,7 @@ namespace testing_support {
 
 // An engine with one open scene, ticked with chosen frame times.
 class EngineTest : public ::testing::Test {
-  protected:
+protected:
     engine::Engine engine;
     engine::Scene& scene = engine.Scenes().CreateScene("Test");
 

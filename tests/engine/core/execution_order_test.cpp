@@ -12,7 +12,7 @@ std::vector<std::string> updates;
 
 template <int Tag>
 class Recorder : public Component {
-  public:
+public:
     void OnUpdate() override { updates.push_back(Name()); }
 };
 

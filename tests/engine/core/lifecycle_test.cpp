@@ -16,7 +16,7 @@ std::vector<std::string> journal;
 
 // Records every life-cycle call it receives, tagged with its object's name.
 class Probe : public Component {
-  public:
+public:
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
     void OnStart() override { Note("start"); }
@@ -26,13 +26,13 @@ class Probe : public Component {
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
 
-  private:
+private:
     void Note(const char* what) { journal.push_back(Name() + ":" + what); }
 };
 
 // Makes a child object with a probe during its first frame update.
 class Spawner : public Component {
-  public:
+public:
     void OnUpdate() override {
         if (spawned) return;
         spawned = true;
@@ -42,12 +42,12 @@ class Spawner : public Component {
 };
 
 class Thrower : public Component {
-  public:
+public:
     void OnUpdate() override { throw std::runtime_error("boom"); }
 };
 
 class LifecycleTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override { journal.clear(); }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
 };

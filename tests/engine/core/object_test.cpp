@@ -10,7 +10,7 @@ using engine::Ref;
 using testing_support::EngineTest;
 
 class Target : public engine::Component {
-  public:
+public:
     int stuns = 0;
     int hits = 0;
     float last = 0;

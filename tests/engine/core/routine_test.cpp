@@ -11,7 +11,7 @@ using engine::Routine;
 using engine::Time;
 
 class Host : public engine::Component {
-  public:
+public:
     std::vector<std::string> marks;
 
     Routine Scaled(float seconds) {
@@ -46,7 +46,7 @@ class Host : public engine::Component {
 };
 
 class RoutineTest : public testing_support::EngineTest {
-  protected:
+protected:
     Host& host = Create("host").AddComponent<Host>();
 };
 

@@ -11,7 +11,7 @@ using engine::Vector3;
 using testing_support::EngineTest;
 
 class TransformTest : public EngineTest {
-  protected:
+protected:
     Transform& parent = Create("parent").GetTransform();
     Transform& child = scene.CreateObject("child", &parent).GetTransform();
 

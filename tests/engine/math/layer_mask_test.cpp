@@ -10,7 +10,7 @@ namespace {
 
 // The name table is global: each test puts back whatever it found.
 class LayerMaskTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (int layer = 0; layer < LayerMask::kLayerCount; ++layer) {
             saved_[layer] = std::string(LayerMask::LayerToName(layer));
@@ -18,7 +18,7 @@ class LayerMaskTest : public testing::Test {
     }
     void TearDown() override { LayerMask::SetLayerNames(saved_); }
 
-  private:
+private:
     std::array<std::string, LayerMask::kLayerCount> saved_;
 };
 

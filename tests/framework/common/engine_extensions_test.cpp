@@ -37,7 +37,7 @@ TEST(EngineExtensions, ContainsTakesTheLayerModulo32) {
 std::vector<std::string> destroyed;
 
 class Witness : public engine::Component {
-  public:
+public:
     void OnDestroy() override { destroyed.push_back(Name()); }
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/content_io.h"
+#include "engine/math/layer_mask.h"
+
+namespace engine {
+
+class Engine;
+
+struct SceneEntry {
+    std::string name;
+    std::string file;  // relative to the content folder, e.g. "scenes/game.json"
+};
+
+// project.json: the settings every scene of the game shares.
+struct ProjectSettings {
+    std::filesystem::path contentRoot;
+    std::string productName = "Quillfen Runner";
+    float fixedTimeStep = 0.02f;
+    std::array<std::string, LayerMask::kLayerCount> layers{};
+    // Row i, bit j: layers i and j collide. Symmetric; every pair collides unless listed.
+    std::array<std::uint32_t, LayerMask::kLayerCount> collisionMatrix{};
+    std::vector<SceneEntry> scenes;
+    // Sections owned by other modules (the preference store, say), kept as authored.
+    Json extra = Json::object();
+
+    ProjectSettings();
+    const SceneEntry* FindScene(std::string_view name) const;
+    bool LayersCollide(int a, int b) const;
+};
+
+// Reads <contentRoot>/project.json. Throws ContentError when it is missing or refused.
+ProjectSettings LoadProject(const std::filesystem::path& contentRoot);
+ProjectSettings ParseProject(const Json& document, const std::filesystem::path& contentRoot);
+
+// The engine takes the project's fixed time step, layer names and scene list; its asset
+// database reads from the project's content folder.
+void ApplyProject(Engine& engine, ProjectSettings settings);
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/content_io.h"
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+
+// Reads the objects of a scene or template file into a scene. A file is
+//   {"objects": [{"id": "player", "name": "Player", "active": true, "layer": "Character",
+//                 "parent": null, "transform": {"position": [0, 1, 0], ...},
+//                 "components": [{"type": "Rigidbody", "mass": 1}, ...]}, ...]}
+// Objects come out staged (no life cycle yet) so that every link and field is in place before
+// any component is created; Lifecycle::Unstage brings them to life. A refused file leaves
+// nothing behind.
+class SceneReader : public ContentReader {
+public:
+    SceneReader(Engine& engine, std::string file, Scene& target);
+
+    // The root objects in file order.
+    std::vector<SceneObject*> Read(const Json& document);
+
+protected:
+    Object* ResolveLocal(std::string_view id, std::string_view component) override;
+
+private:
+    void ReadAll(const Json& objects);
+    SceneObject& CreateObject(const Json& entry);
+    void AttachToParent(SceneObject& object, const Json& entry);
+    void CreateComponents(SceneObject& object, const Json& entry);
+    void ReadComponentFields(SceneObject& object, const Json& entry);
+    void ReadTransform(SceneObject& object, const Json& entry);
+    void DestroyCreated();
+
+    Scene* target_;
+    std::unordered_map<std::string, SceneObject*> byId_;
+    std::vector<SceneObject*> created_;
+};
+
+// Writes objects, with their subtrees, in the scene file form.
+class SceneWriter : public ContentWriter {
+public:
+    // How links to objects that are not being written come out: as a link to the live object
+    // (clones, which never reach a file) or as no link (files).
+    enum class Outside { LiveLink, NoLink };
+    // Fresh ids ("0", "1", ...) for clones, or the objects' own content ids for files.
+    enum class Ids { Fresh, Kept };
+
+    SceneWriter(Engine& engine, Outside outside, Ids ids);
+
+    Json Write(const std::vector<const SceneObject*>& roots);
+
+protected:
+    std::string LocalLinkText(const Object& target) override;
+
+private:
+    void AssignIds(const SceneObject& object);
+    Json WriteObject(const SceneObject& object);
+
+    Outside outside_;
+    Ids ids_;
+    std::vector<const SceneObject*> order_;
+    std::unordered_map<const SceneObject*, std::string> idOf_;
+};
+
+// The whole scene, roots in order, as a document.
+Json SaveScene(const Scene& scene);
+
+}  // namespace engine

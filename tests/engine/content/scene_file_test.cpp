@@ -1,0 +1,166 @@
+#include "engine/content/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include "content_types.h"
+#include "engine/content/asset_database.h"
+#include "engine/content/json_file.h"
+#include "engine/core/transform.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+
+namespace content_test {
+namespace {
+
+using engine::Json;
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    engine::Engine engine;
+    SceneFileTest() { UseFixtureProject(engine); }
+
+    engine::Scene& Load(const char* name) {
+        return engine.Scenes().LoadScene(name, engine::LoadSceneMode::Additive);
+    }
+    static ContentProbe& ProbeOf(engine::Scene& scene, const char* object) {
+        return *scene.FindObject(object)->GetComponent<ContentProbe>();
+    }
+};
+
+TEST_F(SceneFileTest, ReadsEveryKindOfValueAndLink) {
+    engine::Scene& scene = Load("level");
+    ContentProbe& runner = ProbeOf(scene, "Runner");
+    ContentProbe& rival = ProbeOf(scene, "Rival");
+    engine::SceneObject& start = *scene.FindObject("Start Line");
+
+    EXPECT_FLOAT_EQ(runner.speed, 6.5f);
+    EXPECT_EQ(runner.laps, 3);
+    EXPECT_EQ(runner.label, "blue");
+    EXPECT_EQ(runner.mode, ContentProbe::Mode::Fast);
+    EXPECT_EQ(runner.heading, engine::Vector3::Forward());
+    EXPECT_EQ(runner.offset, (engine::Vector2{0.5f, -1}));
+    EXPECT_EQ(runner.tint, engine::Color::FromRgba8(255, 128, 0, 255));
+    EXPECT_EQ(runner.ground.value, (1 << 9) | 1);
+    EXPECT_FLOAT_EQ(runner.ease.Evaluate(1), 1);
+    EXPECT_EQ(runner.fade.Evaluate(1), (engine::Color{0, 0, 1, 0}));
+    ASSERT_EQ(runner.waypoints.size(), 2u);
+    EXPECT_EQ(runner.partner.Get(), &rival);
+    EXPECT_EQ(rival.partner.Get(), &runner);
+    EXPECT_EQ(runner.home.Get(), &start);
+    EXPECT_EQ(runner.shared->text, "fast");
+    EXPECT_EQ(runner.spawn->Name(), "Runner");
+    EXPECT_EQ(runner.onFinish.AuthoredCount(), 2);
+    runner.onFinish.Invoke();
+    EXPECT_EQ(rival.cheers, 1);
+    EXPECT_EQ(rival.score, 5);
+
+    // Objects: names, layers, hierarchy, pose, flags.
+    engine::SceneObject& runnerObject = runner.Owner();
+    EXPECT_EQ(runnerObject.Layer(), 8);
+    EXPECT_EQ(runnerObject.GetTransform().Position(), (engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(runnerObject.GetTransform().Forward(), engine::Vector3::Right());
+    EXPECT_EQ(rival.Owner().Parent(), &start);
+    EXPECT_FALSE(start.ActiveSelf());
+    EXPECT_FALSE(rival.Enabled());
+    // The life cycle ran once the whole file was in: the active runner was created and enabled,
+    // the rival under an inactive parent was not created at all.
+    EXPECT_EQ(runner.created, 1);
+    EXPECT_EQ(runner.enabled, 1);
+    EXPECT_EQ(rival.created, 0);
+}
+
+TEST_F(SceneFileTest, SavingAndLoadingAgainGivesTheSameFile) {
+    const Json first = engine::SaveScene(Load("level"));
+    const auto path = std::filesystem::temp_directory_path() / "quillfen_round_trip.json";
+    engine::WriteFileAtomically(path, first.dump(2));
+    engine::Scene& again =
+        engine.Scenes().LoadSceneFile(path, "again", engine::LoadSceneMode::Additive);
+    const Json second = engine::SaveScene(again);
+    std::filesystem::remove(path);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first["objects"][0]["components"][0]["partner"], "#rival/ContentProbe");
+    EXPECT_EQ(first["objects"][0]["components"][0]["shared"], "asset:variables/Speed");
+    EXPECT_EQ(first["objects"][0]["components"][0]["spawn"], "template:runners/Runner");
+}
+
+struct BadFile {
+    const char* text;
+    const char* message;
+};
+
+class BadSceneFileTest : public SceneFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadSceneFileTest, IsRefusedWholeWithOneMessage) {
+    engine::Scene& scene = engine.Scenes().CreateScene("target");
+    const std::size_t liveBefore = engine::ObjectTable::LiveCount();
+    try {
+        engine::SceneReader reader(engine, "bad.json", scene);
+        reader.Read(engine::ParseJson(GetParam().text, "bad.json"));
+        FAIL() << "accepted: " << GetParam().text;
+    } catch (const engine::ContentError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+    EXPECT_EQ(scene.RootCount(), 0u) << "nothing half-loaded stays behind";
+    EXPECT_EQ(engine::ObjectTable::LiveCount(), liveBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadSceneFileTest,
+    ::testing::Values(
+        BadFile{R"({"objects": [)",
+                "bad.json: malformed JSON: parse error at line 1, column 14: "
+                "syntax error while parsing value - unexpected end of input; expected '[', '{', or "
+                "a literal"},
+        BadFile{R"({"things": []})", "bad.json: /things: unknown field 'things' of a scene file"},
+        BadFile{R"({"objects": [{"id": "a", "components": [{"type": "Nope"}]}]})",
+                "bad.json: /objects/0/components/0/type: unknown component type 'Nope'"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "speedd": 1}]}]})",
+            "bad.json: /objects/0/components/0/speedd: unknown field 'speedd' of ContentProbe"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "speed": "x"}]}]})",
+            "bad.json: /objects/0/components/0/speed: expected a number, got a text"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "laps": 1.5}]}]})",
+            "bad.json: /objects/0/components/0/laps: expected an integer, got a number with a "
+            "fraction"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "heading": [1, 2]}]}]})",
+            "bad.json: /objects/0/components/0/heading: expected a list of 3 numbers, got a list "
+            "of 2"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "mode": "Warp"}]}]})",
+            "bad.json: /objects/0/components/0/mode: 'Warp' is not a member of Mode"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "ground": ["Lava"]}]}]})",
+            "bad.json: /objects/0/components/0/ground/0: there is no layer named 'Lava'"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "partner": "#ghost"}]}]})",
+            "bad.json: /objects/0/components/0/partner: '#ghost' links to no object of this file"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "partner": "#b"}]}, {"id": "b"}]})",
+            "bad.json: /objects/0/components/0/partner: '#b' has no ContentProbe"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "shared": "asset:../secret"}]}]})",
+            "assets/../secret.json: the path may not contain '.' or '..' parts"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "onFinish": [{"target": "#a", "method": "Cheer"}]}]}]})",
+            "bad.json: /objects/0/components/0/onFinish/0/method: unknown method 'Cheer' on "
+            "SceneObject"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "onFinish": [{"target": "#a/ContentProbe", "method": "Score"}]}]}]})",
+            "bad.json: /objects/0/components/0/onFinish/0/method: 'Score' takes 1 arguments: give "
+            "it a constant "
+            "\"argument\" or bind a method that fits the event"},
+        BadFile{R"({"objects": [{"id": "a"}, {"id": "a"}]})",
+                "bad.json: /objects/1/id: the id 'a' is used twice"},
+        BadFile{R"({"objects": [{"id": "a", "parent": "#b"}, {"id": "b", "parent": "#a"}]})",
+                "bad.json: /objects/1/parent: the parents of 'b' form a cycle"},
+        BadFile{R"({"objects": [{"id": "a", "parent": "#a"}]})",
+                "bad.json: /objects/0/parent: the parents of 'a' form a cycle"},
+        BadFile{
+            R"({"objects": [{"id": "a", "transform": {"rotation": [0, 0, 0, 0]}}]})",
+            "bad.json: /objects/0/transform/rotation: a rotation cannot be the zero quaternion"}));
+
+}  // namespace
+}  // namespace content_test
