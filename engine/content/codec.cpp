@@ -337,8 +337,20 @@ void Codec<Gradient>::Write(const Gradient& gradient, Json& out, ContentWriter&)
     out["alphas"] = std::move(alphas);
 }
 
-void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, std::size_t eventArity, bool argsAsValues,
-                       const Json& in, ContentReader& reader) {
+// Whether an event argument of one value type can be passed to a parameter of another: numbers
+// convert among themselves, as FromValue does.
+bool Passable(std::string_view eventType, std::string_view parameterType) {
+    if (eventType == parameterType) return true;
+    const auto number = [](std::string_view t) {
+        return t == "int" || t == "float" || t == "bool";
+    };
+    if (!number(eventType) || !number(parameterType)) return false;
+    return parameterType != "bool" || eventType != "float";
+}
+
+void ReadAuthoredCalls(std::vector<AuthoredCall>& calls,
+                       std::span<const std::string_view> eventTypes, const Json& in,
+                       ContentReader& reader) {
     if (!in.is_array())
         reader.Fail("expected a list of callbacks, got " + std::string(JsonKind(in)));
     std::vector<AuthoredCall> read;
@@ -375,10 +387,17 @@ void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, std::size_t eventArity,
                             " arguments, not one constant");
             }
             call.argument = ReadArgument(*argument, call.resolved->parameterTypes[0], reader);
-        } else if (arity != 0 && !(argsAsValues && arity == eventArity)) {
-            reader.Fail(
-                "'" + call.method + "' takes " + std::to_string(arity) +
-                " arguments: give it a constant \"argument\" or bind a method that fits the event");
+        } else if (arity != 0) {
+            bool fits = arity == eventTypes.size();
+            for (std::size_t p = 0; fits && p < arity; ++p) {
+                fits = Passable(eventTypes[p], call.resolved->parameterTypes[p]);
+            }
+            if (!fits) {
+                reader.Fail(
+                    "'" + call.method + "' takes " + std::to_string(arity) +
+                    " arguments: give it a constant \"argument\" or bind a method that fits the "
+                    "event");
+            }
         }
         read.push_back(std::move(call));
     }

@@ -5,8 +5,10 @@
 // {"euler": [x, y, z]}, colours as [r, g, b, a] or "#rrggbbaa", enumerations by member name,
 // layer masks as lists of layer names, links as "#id", "#id/Type", "asset:path", "template:path".
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -220,15 +222,24 @@ struct Codec<Ref<T>> {
 };
 
 // Authored callbacks: [{"target": "#door/Door", "method": "Open", "argument": 2}, ...].
-void ReadAuthoredCalls(std::vector<AuthoredCall>& calls, std::size_t eventArity, bool argsAsValues,
-                       const Json& in, ContentReader& reader);
+// `eventTypes` are the value type names of the event's arguments, empty when they cannot travel
+// as values; a method bound without a constant takes no arguments or exactly those.
+void ReadAuthoredCalls(std::vector<AuthoredCall>& calls,
+                       std::span<const std::string_view> eventTypes, const Json& in,
+                       ContentReader& reader);
 void WriteAuthoredCalls(const std::vector<AuthoredCall>& calls, Json& out, ContentWriter& writer);
 
 template <class... Args>
 struct Codec<BindableEvent<Args...>> {
     using Event = BindableEvent<Args...>;
     static void Read(Event& event, const Json& in, ContentReader& reader) {
-        ReadAuthoredCalls(event.AuthoredCalls(), Event::kArity, Event::kArgsAsValues, in, reader);
+        if constexpr (Event::kArgsAsValues) {
+            static constexpr std::array<std::string_view, sizeof...(Args)> kTypes{
+                ValueTypeNameOf<Args>()...};
+            ReadAuthoredCalls(event.AuthoredCalls(), kTypes, in, reader);
+        } else {
+            ReadAuthoredCalls(event.AuthoredCalls(), {}, in, reader);
+        }
     }
     static void Write(const Event& event, Json& out, ContentWriter& writer) {
         WriteAuthoredCalls(event.AuthoredCalls(), out, writer);

@@ -46,7 +46,7 @@ constexpr bool kValueConvertible = [] {
 }();
 
 template <class T>
-std::string_view ValueTypeNameOf() {
+constexpr std::string_view ValueTypeNameOf() {
     using P = detail::Plain<T>;
     if constexpr (std::is_same_v<P, bool>)
         return "bool";

@@ -29,6 +29,7 @@ ENGINE_REGISTER_TYPE(ContentProbe, "ContentProbe") {
         .Field("shared", &ContentProbe::shared)
         .Field("spawn", &ContentProbe::spawn)
         .Field("onFinish", &ContentProbe::onFinish)
+        .Field("onHit", &ContentProbe::onHit)
         .Method("Cheer", &ContentProbe::Cheer)
         .Method("Score", &ContentProbe::Score);
 }

@@ -51,6 +51,7 @@ public:
     engine::Ref<ContentNote> shared;
     engine::Ref<engine::SceneObject> spawn;
     engine::BindableEvent<> onFinish;
+    engine::BindableEvent<engine::Vector3> onHit;
 
     int created = 0, enabled = 0, cheers = 0, score = 0;
     bool enabledWhenLoadedSeen = false;

@@ -152,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
             "bad.json: /objects/0/components/0/onFinish/0/method: 'Score' takes 1 arguments: give "
             "it a constant "
             "\"argument\" or bind a method that fits the event"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "onHit": [{"target": "#a/ContentProbe", "method": "Score"}]}]}]})",
+            "bad.json: /objects/0/components/0/onHit/0/method: 'Score' takes 1 arguments: give it "
+            "a constant "
+            "\"argument\" or bind a method that fits the event"},
         BadFile{R"({"objects": [{"id": "a"}, {"id": "a"}]})",
                 "bad.json: /objects/1/id: the id 'a' is used twice"},
         BadFile{R"({"objects": [{"id": "a", "parent": "#b"}, {"id": "b", "parent": "#a"}]})",
