@@ -39,8 +39,10 @@ class MemberField final : public FieldAccess {
     M C::*member_;
 };
 
+// `values` goes unused for methods without parameters.
 template <class T, class Tuple, std::size_t... I>
-void InvokeWithValues(T& self, auto fn, std::span<const Value> values, std::index_sequence<I...>) {
+void InvokeWithValues(T& self, auto fn, [[maybe_unused]] std::span<const Value> values,
+                      std::index_sequence<I...>) {
     (self.*fn)(FromValue<std::tuple_element_t<I, Tuple>>(values[I])...);
 }
 
