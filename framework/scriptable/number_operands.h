@@ -20,8 +20,8 @@ template <class N>
 concept IntOperand = std::is_integral_v<N> && !std::same_as<N, bool> &&
                      std::numeric_limits<N>::digits <= std::numeric_limits<int>::digits;
 
-// Anything that converts to float implicitly in the shared-data sense: every integer and float,
-// but not double.
+// Every integer and float. A double is left to the plain number, as above, rather than being
+// narrowed into a float operator.
 template <class N>
 concept FloatOperand = (std::is_integral_v<N> && !std::same_as<N, bool>) || std::same_as<N, float>;
 
