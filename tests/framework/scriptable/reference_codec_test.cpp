@@ -119,6 +119,41 @@ TEST_F(ReferenceCodecTest, ReferenceFieldsOfAuthoredRecordsUseTheForm) {
     EXPECT_EQ(tuning.laps.Value(), 3);
 }
 
+TEST_F(ReferenceCodecTest, SharedAssetsAreAuthoredByTheirFields) {
+    struct Case {
+        const char* type;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"BoolVariable", R"({"value": true})"},
+        {"IntVariable", R"({"value": -3})"},
+        {"FloatVariable", R"({"value": 2.5})"},
+        {"RangeVariable", R"({"value": 7, "min": 0, "max": 1})"},
+        {"StringVariable", R"({"value": "go"})"},
+        {"Vector3Variable", R"({"value": [1, 2, 3]})"},
+        {"QuaternionVariable", R"({"value": [0, 0, 0, 1]})"},
+        {"TransformVariable", R"({"value": null})"},
+        {"Vector3RuntimeSet", R"({"Items": [[1, 2, 3], [4, 5, 6]]})"},
+        {"StringRuntimeSet", R"({"Items": ["a", "b"]})"},
+    };
+    for (const Case& c : cases) {
+        const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(c.type);
+        ASSERT_NE(type, nullptr) << c.type;
+        const std::unique_ptr<engine::Object> asset = type->Create();
+        ASSERT_NE(asset, nullptr) << c.type << " can be created from content";
+        const Json json = Json::parse(c.json);
+        engine::ContentReader reader(engine, "asset.json");
+        reader.ReadFields(*type, *asset, json);
+        Json written;
+        engine::ContentWriter writer(engine);
+        writer.WriteFields(*type, *asset, written);
+        EXPECT_EQ(written, json) << c.type;
+    }
+    const engine::TypeInfo* generic = engine::TypeRegistry::Instance().Find("RuntimeSet<Vector3>");
+    ASSERT_NE(generic, nullptr);
+    EXPECT_FALSE(generic->CanCreate()) << "only the concrete sets are assets of their own";
+}
+
 TEST_F(ReferenceCodecTest, RefusesBadInputWithItsReasonAndPath) {
     struct Case {
         const char* json;
