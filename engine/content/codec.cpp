@@ -201,9 +201,9 @@ void Codec<Quaternion>::Read(Quaternion& q, const Json& in, ContentReader& reade
     float f[4];
     ReadFloats(in, reader, f, 4, 4);
     const Quaternion read{f[0], f[1], f[2], f[3]};
+    // A shared quaternion value may be all zero; any other is a rotation, kept at unit length.
     const float length = std::sqrt(Quaternion::Dot(read, read));
-    if (length < 1e-6f) reader.Fail("a rotation cannot be the zero quaternion");
-    q = read.Normalized();
+    q = length == 0.0f ? read : read.Normalized();
 }
 
 void Codec<Color>::Read(Color& c, const Json& in, ContentReader& reader) {

@@ -39,6 +39,7 @@ private:
     M C::*member_;
 };
 
+// `values` goes unused for methods without parameters.
 template <class T, class Tuple, std::size_t... I>
 void InvokeWithValues(T& self, auto fn, [[maybe_unused]] std::span<const Value> values,
                       std::index_sequence<I...>) {
