@@ -55,7 +55,8 @@ TEST_F(PhysicsContentTest, CollidersReadTheirOwnAndTheirBaseFields) {
     ASSERT_TRUE(engine::Physics::Raycast({0, 5, 0.3f}, Vector3::Down(), hit, 10, engine::kAllLayers,
                                          engine::QueryTriggerInteraction::Collide));
     EXPECT_NEAR(hit.distance, 3.6f, 1e-4f) << "on the side of a capsule lying along z";
-    for (const char* name : {"BoxCollider", "SphereCollider", "Rigidbody"}) {
+    for (const char* name :
+         {"BoxCollider", "SphereCollider", "Rigidbody", "BoxCollider2D", "CircleCollider2D"}) {
         EXPECT_NE(TypeRegistry::Instance().Find(name), nullptr) << name;
     }
     const engine::TypeInfo* mesh = TypeRegistry::Instance().Find("MeshCollider");
