@@ -206,6 +206,30 @@ void Codec<Quaternion>::Read(Quaternion& q, const Json& in, ContentReader& reade
     q = length == 0.0f ? read : read.Normalized();
 }
 
+void Codec<Bounds>::Read(Bounds& b, const Json& in, ContentReader& reader) {
+    if (!in.is_object()) {
+        reader.Fail("expected bounds {\"center\": [..], \"extents\": [..]}, got " +
+                    std::string(JsonKind(in)));
+    }
+    RejectUnknownKeys(in, {"center", "extents"}, reader, "bounds");
+    Bounds read;
+    if (const Json* center = Member(in, "center")) {
+        auto scope = reader.At("center");
+        Codec<Vector3>::Read(read.center, *center, reader);
+    }
+    if (const Json* extents = Member(in, "extents")) {
+        auto scope = reader.At("extents");
+        Codec<Vector3>::Read(read.extents, *extents, reader);
+    }
+    b = read;
+}
+
+void Codec<Bounds>::Write(const Bounds& b, Json& out, ContentWriter& writer) {
+    out = Json::object();
+    Codec<Vector3>::Write(b.center, out["center"], writer);
+    Codec<Vector3>::Write(b.extents, out["extents"], writer);
+}
+
 void Codec<Color>::Read(Color& c, const Json& in, ContentReader& reader) {
     if (in.is_string()) {
         if (!ParseHexColor(in.get<std::string>(), c)) {

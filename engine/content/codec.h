@@ -3,7 +3,8 @@
 // How each kind of authored value is read from and written to JSON. Content names values the
 // way a designer types them: numbers, [x, y, z] vectors, quaternions as [x, y, z, w] or
 // {"euler": [x, y, z]}, colours as [r, g, b, a] or "#rrggbbaa", enumerations by member name,
-// layer masks as lists of layer names, links as "#id", "#id/Type", "asset:path", "template:path".
+// layer masks as lists of layer names, bounds as {"center": [..], "extents": [..]}, links as
+// "#id", "#id/Type", "asset:path", "template:path".
 
 #include <array>
 #include <cmath>
@@ -18,12 +19,14 @@
 #include "engine/core/ref.h"
 #include "engine/core/type_registry.h"
 #include "engine/math/animation_curve.h"
+#include "engine/math/bounds.h"
 #include "engine/math/color.h"
 #include "engine/math/gradient.h"
 #include "engine/math/layer_mask.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
 
 namespace engine {
 
@@ -138,6 +141,26 @@ struct Codec<Vector3> {
         const float f[] = {v.x, v.y, v.z};
         out = FloatsToJson(f, 3);
     }
+};
+
+template <>
+struct Codec<Vector4> {
+    static void Read(Vector4& v, const Json& in, ContentReader& reader) {
+        float f[4];
+        ReadFloats(in, reader, f, 4, 4);
+        v = {f[0], f[1], f[2], f[3]};
+    }
+    static void Write(Vector4 v, Json& out, ContentWriter&) {
+        const float f[] = {v.x, v.y, v.z, v.w};
+        out = FloatsToJson(f, 4);
+    }
+};
+
+// {"center": [x, y, z], "extents": [x, y, z]}; a missing part is zero.
+template <>
+struct Codec<Bounds> {
+    static void Read(Bounds& b, const Json& in, ContentReader& reader);
+    static void Write(const Bounds& b, Json& out, ContentWriter& writer);
 };
 
 template <>

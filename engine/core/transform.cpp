@@ -10,6 +10,8 @@
 namespace engine {
 namespace {
 
+std::uint64_t gGlobalVersion = 0;
+
 Vector3 Divide(Vector3 v, Vector3 by) {
     auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     return {safe(v.x, by.x), safe(v.y, by.y), safe(v.z, by.z)};
@@ -17,19 +19,28 @@ Vector3 Divide(Vector3 v, Vector3 by) {
 
 }  // namespace
 
+std::uint64_t Transform::GlobalVersion() {
+    return gGlobalVersion;
+}
+
+void Transform::Touch() {
+    ++version_;
+    ++gGlobalVersion;
+}
+
 void Transform::SetLocalPosition(Vector3 position) {
     localPosition_ = position;
-    ++version_;
+    Touch();
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {
     localRotation_ = rotation.Normalized();
-    ++version_;
+    Touch();
 }
 
 void Transform::SetLocalScale(Vector3 scale) {
     localScale_ = scale;
-    ++version_;
+    Touch();
 }
 
 Vector3 Transform::Position() const {
@@ -135,7 +146,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         const Transform* p = Parent();
         SetLocalScale(p ? Divide(scale, p->LossyScale()) : scale);
     }
-    ++version_;
+    Touch();
     GetEngine().GetLifecycle().Reconcile(self);
 }
 

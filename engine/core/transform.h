@@ -68,8 +68,13 @@ public:
 
     // Bumped on every change of the local pose; lets bodies notice moves made by code.
     std::uint32_t Version() const { return version_; }
+    // Bumped whenever any transform's local pose changes: caches of world poses (the physics
+    // queries) skip their checks while it stands still.
+    static std::uint64_t GlobalVersion();
 
 private:
+    void Touch();
+
     Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();

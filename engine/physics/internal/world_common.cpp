@@ -1,0 +1,110 @@
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/internal/world_state.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+// What the broadphase filter needs to know about either side of a pair.
+struct Side {
+    const BodyState* body = nullptr;  // the body it belongs to, if any
+    bool dynamic = false;
+    bool trigger = false;
+    int layer = 0;
+};
+
+Side SideOf(const btCollisionObject* object) {
+    if (const BodyState* body = BodyOf(object)) return {body, !body->kinematic, false, body->layer};
+    if (const ColliderState* collider = ColliderOf(object)) {
+        return {collider->body, false, collider->trigger, collider->layer};
+    }
+    return {};
+}
+
+}  // namespace
+
+BodyState* BodyOf(const btCollisionObject* object) {
+    if (!object || object->getUserIndex() != kTagBody) return nullptr;
+    return static_cast<BodyState*>(object->getUserPointer());
+}
+
+ColliderState* ColliderOf(const btCollisionObject* object) {
+    if (!object || object->getUserIndex() != kTagCollider) return nullptr;
+    return static_cast<ColliderState*>(object->getUserPointer());
+}
+
+btVector3 ToBullet(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+
+Vector3 FromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+btQuaternion ToBullet(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+
+Quaternion FromBullet(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+btTransform PoseOf(const Transform& transform) {
+    return btTransform(ToBullet(transform.Rotation()), ToBullet(transform.Position()));
+}
+
+bool LayerFilter::Collide(int layerA, int layerB) const {
+    return ((matrix_[layerA] >> layerB) & 1u) && ((matrix_[layerB] >> layerA) & 1u);
+}
+
+bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    const Side sa = SideOf(static_cast<const btCollisionObject*>(a->m_clientObject));
+    const Side sb = SideOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+    if (!sa.body && !sb.body) return false;  // static against static never changes
+    if (sa.body == sb.body) return false;    // the parts of one body do not meet
+    // Without a trigger only a dynamic body has anything to gain from a contact.
+    if (!sa.trigger && !sb.trigger && !sa.dynamic && !sb.dynamic) return false;
+    return Collide(sa.layer, sb.layer);
+}
+
+}  // namespace detail
+
+namespace {
+std::array<std::uint32_t, 32> AllLayersCollide() {
+    std::array<std::uint32_t, 32> rows;
+    rows.fill(~0u);
+    return rows;
+}
+}  // namespace
+
+PhysicsWorld::Impl::Impl()
+    : matrix(AllLayersCollide()),
+      dispatcher_(&configuration_),
+      world_(&dispatcher_, &broadphase_, &solver_, &configuration_),
+      filter_(matrix) {
+    broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    world_.setGravity(detail::ToBullet(gravity));
+    // Sleeping and static objects keep their bounds until something moves them.
+    world_.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Bullet must let go of every object before the objects and their shapes go.
+    for (auto& body : bodies) {
+        if (body->inWorld) world_.removeRigidBody(body->body.get());
+    }
+    for (auto& collider : colliders) {
+        if (collider->object && collider->inWorld) RemoveFromWorld(*collider->object);
+    }
+}
+
+void PhysicsWorld::Impl::SetGravity(Vector3 value) {
+    gravity = value;
+    world_.setGravity(detail::ToBullet(value));
+    for (auto& body : bodies) {
+        if (body->inWorld) body->body->activate(true);
+    }
+}
+
+}  // namespace engine

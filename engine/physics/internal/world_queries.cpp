@@ -1,0 +1,264 @@
+// Ray casts and sphere overlaps: Bullet's broadphase finds the candidates, then each collider
+// is tested exactly as its own primitive, so that the parts of a compound body, their layers
+// and their trigger flags all answer for themselves.
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/internal/primitive_queries.h"
+#include "engine/physics/internal/world_state.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+using detail::BodyState;
+using detail::ColliderState;
+using detail::FromBullet;
+using detail::ShapeSpec;
+using detail::ToBullet;
+
+namespace {
+
+bool Wanted(const ColliderState& c, int layerMask, QueryTriggerInteraction triggers) {
+    if (c.trigger && triggers == QueryTriggerInteraction::Ignore) return false;
+    const int layer = c.collider->Owner().Layer();  // read live: layers may change any time
+    return (static_cast<unsigned>(layerMask) >> layer) & 1u;
+}
+
+// Calls fn(collider, world frame) for every collider of a broadphase object.
+template <class Fn>
+void ForEachPart(const btCollisionObject* object, Fn&& fn) {
+    if (const BodyState* body = detail::BodyOf(object)) {
+        for (const ColliderState* part : body->solids) {
+            fn(*part, body->body->getWorldTransform() * part->inBody);
+        }
+    } else if (const ColliderState* collider = detail::ColliderOf(object)) {
+        fn(*collider, object->getWorldTransform());
+    }
+}
+
+class MeshRay : public btTriangleCallback {
+  public:
+    MeshRay(Vector3 origin, Vector3 direction, float maxDistance)
+        : origin_(origin), direction_(direction), best_(maxDistance) {}
+    void processTriangle(btVector3* corners, int, int) override {
+        detail::RayResult result;
+        if (detail::RayTriangle(origin_, direction_, FromBullet(corners[0]), FromBullet(corners[1]),
+                                FromBullet(corners[2]), best_, result)) {
+            best_ = result.distance;
+            hit = result;
+            found = true;
+        }
+    }
+    detail::RayResult hit;
+    bool found = false;
+
+  private:
+    Vector3 origin_, direction_;
+    float best_;
+};
+
+class MeshOverlap : public btTriangleCallback {
+  public:
+    MeshOverlap(Vector3 center, float radius) : center_(center), radius_(radius) {}
+    void processTriangle(btVector3* corners, int, int) override {
+        if (found) return;
+        const Vector3 closest = detail::ClosestPointOnTriangle(
+            center_, FromBullet(corners[0]), FromBullet(corners[1]), FromBullet(corners[2]));
+        found = (closest - center_).SqrMagnitude() <= radius_ * radius_;
+    }
+    bool found = false;
+
+  private:
+    Vector3 center_;
+    float radius_;
+};
+
+// A ray against one collider, in its primitive's frame.
+bool RayAgainst(const ColliderState& c, Vector3 origin, Vector3 direction, float maxDistance,
+                detail::RayResult& out) {
+    const detail::Primitive& p = c.primitive;
+    switch (p.kind) {
+        case ShapeSpec::Kind::Box:
+            return detail::RayBox(origin, direction, p.halfExtents, maxDistance, out);
+        case ShapeSpec::Kind::Sphere:
+            return detail::RaySphere(origin, direction, p.radius, maxDistance, out);
+        case ShapeSpec::Kind::Capsule:
+            return detail::RayCapsule(origin, direction, p.radius, p.halfHeight, p.axis,
+                                      maxDistance, out);
+        case ShapeSpec::Kind::Mesh: {
+            if (!c.mesh) return false;
+            MeshRay ray(origin, direction, maxDistance);
+            static_cast<btBvhTriangleMeshShape*>(c.shape.get())
+                ->performRaycast(&ray, ToBullet(origin),
+                                 ToBullet(origin + direction * maxDistance));
+            out = ray.hit;
+            return ray.found;
+        }
+    }
+    return false;
+}
+
+bool SphereAgainst(const ColliderState& c, Vector3 center, float radius) {
+    const detail::Primitive& p = c.primitive;
+    switch (p.kind) {
+        case ShapeSpec::Kind::Box:
+            return detail::SphereOverlapsBox(center, radius, p.halfExtents);
+        case ShapeSpec::Kind::Sphere:
+            return detail::SphereOverlapsSphere(center, radius, p.radius);
+        case ShapeSpec::Kind::Capsule:
+            return detail::SphereOverlapsCapsule(center, radius, p.radius, p.halfHeight, p.axis);
+        case ShapeSpec::Kind::Mesh: {
+            if (!c.mesh) return false;
+            MeshOverlap overlap(center, radius);
+            const btVector3 extent(radius, radius, radius);
+            static_cast<const btBvhTriangleMeshShape*>(c.shape.get())
+                ->processAllTriangles(&overlap, ToBullet(center) - extent,
+                                      ToBullet(center) + extent);
+            return overlap.found;
+        }
+    }
+    return false;
+}
+
+class RayCollector : public btBroadphaseRayCallback {
+  public:
+    RayCollector(Vector3 origin, Vector3 direction, float length, float treeLength, int layerMask,
+                 QueryTriggerInteraction triggers)
+        : origin_(origin),
+          direction_(direction),
+          best_(length),
+          layerMask_(layerMask),
+          triggers_(triggers) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = treeLength;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        ForEachPart(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                    [&](const ColliderState& c, const btTransform& frame) { Test(c, frame); });
+        return true;
+    }
+
+    const ColliderState* hit = nullptr;
+    float distance = 0;
+    Vector3 normal;
+
+  private:
+    void Test(const ColliderState& c, const btTransform& frame) {
+        if (!Wanted(c, layerMask_, triggers_)) return;
+        const btTransform toLocal = frame.inverse();
+        const Vector3 origin = FromBullet(toLocal * ToBullet(origin_));
+        const Vector3 direction = FromBullet(toLocal.getBasis() * ToBullet(direction_));
+        detail::RayResult result;
+        if (!RayAgainst(c, origin, direction, best_, result)) return;
+        // Equal distances go to the older collider, whatever order the tree visits them in.
+        if (hit && result.distance == best_ && c.order > hit->order) return;
+        hit = &c;
+        best_ = distance = result.distance;
+        normal = FromBullet(frame.getBasis() * ToBullet(result.normal)).Normalized();
+    }
+
+    Vector3 origin_, direction_;
+    float best_;
+    int layerMask_;
+    QueryTriggerInteraction triggers_;
+};
+
+// Visits the broadphase leaves whose boxes meet a box, with the caller's stack.
+template <class Fn>
+class LeafVisitor : public btDbvt::ICollide {
+  public:
+    explicit LeafVisitor(Fn& fn) : fn_(fn) {}
+    void Process(const btDbvtNode* leaf) override {
+        const auto* proxy = static_cast<const btDbvtProxy*>(leaf->data);
+        fn_(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+  private:
+    Fn& fn_;
+};
+
+template <class Fn>
+void VisitBox(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack,
+              const btVector3& lo, const btVector3& hi, Fn fn) {
+    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    LeafVisitor<Fn> visitor(fn);
+    for (btDbvt& tree : broadphase.m_sets)
+        tree.collideTVNoStackAlloc(tree.m_root, volume, stack, visitor);
+}
+
+}  // namespace
+
+btTransform PhysicsWorld::Impl::WorldFrameOf(const ColliderState& c) const {
+    if (c.body && !c.trigger) return c.body->body->getWorldTransform() * c.inBody;
+    return c.object ? c.object->getWorldTransform() : btTransform::getIdentity();
+}
+
+bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+                                 float maxDistance, int layerMask,
+                                 QueryTriggerInteraction triggers) {
+    Sync(false);
+    const Vector3 unit = direction.Normalized();
+    if (unit == Vector3::Zero() || !(maxDistance >= 0.0f)) return false;
+    // An endless ray only needs to cross the world's bounds, and stays precise by stopping there.
+    btVector3 lo, hi;
+    broadphase_.getBroadphaseAabb(lo, hi);
+    float reach = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 point{(corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                            (corner & 4) ? hi.z() : lo.z()};
+        reach = std::max(reach, Vector3::Distance(origin, point));
+    }
+    const float length = std::min(maxDistance, reach + 1.0f);
+    // The tree's box test is strict at the far end: reach a little past it so that a hit at
+    // exactly maxDistance is found; the exact tests keep to the length.
+    const float treeLength = length + 1e-3f + length * 1e-5f;
+    RayCollector collector(origin, unit, length, treeLength, layerMask, triggers);
+    broadphase_.rayTest(ToBullet(origin), ToBullet(origin + unit * treeLength), collector);
+    if (!collector.hit) return false;
+    const ColliderState& c = *collector.hit;
+    hit.distance = collector.distance;
+    hit.point = origin + unit * collector.distance;
+    hit.normal = collector.normal;
+    hit.collider = c.collider;
+    hit.rigidbody = c.body ? c.body->rigidbody : nullptr;
+    return true;
+}
+
+std::size_t PhysicsWorld::Impl::OverlapSphere(Vector3 center, float radius,
+                                              std::vector<Collider*>& results, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+    results.clear();
+    if (!(radius >= 0.0f)) return 0;
+    Sync(false);
+    const btVector3 extent(radius, radius, radius);
+    VisitBox(broadphase_, stack_, ToBullet(center) - extent, ToBullet(center) + extent,
+             [&](const btCollisionObject* object) {
+                 ForEachPart(object, [&](const ColliderState& c, const btTransform& frame) {
+                     if (!Wanted(c, layerMask, triggers)) return;
+                     const Vector3 local = FromBullet(frame.inverse() * ToBullet(center));
+                     if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
+                 });
+             });
+    std::sort(results.begin(), results.end(), [](const Collider* a, const Collider* b) {
+        return a->InstanceId() < b->InstanceId();
+    });
+    return results.size();
+}
+
+void PhysicsWorld::Impl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
+    VisitBox(broadphase_, stack_, lo, hi, [](const btCollisionObject* object) {
+        if (const BodyState* body = detail::BodyOf(object)) {
+            if (!body->kinematic) body->body->activate(true);
+        }
+    });
+}
+
+}  // namespace engine

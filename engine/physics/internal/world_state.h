@@ -1,0 +1,243 @@
+#pragma once
+
+// The Bullet side of PhysicsWorld, shared by its source files and by nothing else: game code
+// never sees a Bullet type.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/physics/internal/pose_stamp.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/shape_spec.h"
+
+namespace engine {
+
+class Transform;
+class SceneObject;
+
+namespace detail {
+
+struct BodyState;
+
+// A collider's primitive after its object's scale, which is what the queries test against.
+struct Primitive {
+    ShapeSpec::Kind kind = ShapeSpec::Kind::Box;
+    Vector3 halfExtents;
+    float radius = 0;
+    float halfHeight = 0;  // capsule core, caps excluded
+    int axis = 1;
+};
+
+// The triangles behind a mesh shape, scaled, in the layout Bullet reads them in.
+struct MeshData {
+    std::vector<float> vertices;  // x, y, z per vertex
+    std::vector<int> indices;     // three per triangle
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+};
+
+// One enabled collider. A solid collider of a body is a child of the body's shape; a trigger
+// or a static collider has a collision object of its own.
+struct ColliderState {
+    Collider* collider = nullptr;
+    ObjectId id;
+    std::int64_t order = 0;  // creation order, the tie-break of every query
+
+    Primitive primitive;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<MeshData> mesh;
+    btTransform frame = btTransform::getIdentity();  // in the object's unscaled frame
+    Vector3 scale{1, 1, 1};                          // the lossy scale it was built for
+    ShapeSpec built;                                 // the spec it was built from
+    ObjectId meshId;
+    std::uint32_t meshVersion = 0;
+
+    std::unique_ptr<btCollisionObject> object;  // static (a btRigidBody) or trigger
+    BodyState* body = nullptr;
+    btTransform inBodyObject = btTransform::getIdentity();  // frame in the body object's frame
+    btTransform inBody = btTransform::getIdentity();        // frame in the body's own frame
+    int childIndex = -1;
+
+    std::uint64_t poseStamp = 0;
+    int layer = 0;
+    bool trigger = false;
+    bool shapeDirty = true;
+    bool attachDirty = true;
+    bool inWorld = false;
+};
+
+struct BodyState {
+    Rigidbody* rigidbody = nullptr;
+    ObjectId id;
+    std::int64_t order = 0;
+
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    btTransform centerFrame = btTransform::getIdentity();  // body frame in the object's frame
+    Vector3 scale{1, 1, 1};
+    std::vector<ColliderState*> solids;  // in creation order; child i of the compound
+    std::vector<ColliderState*> triggers;
+
+    std::uint64_t poseStamp = 0;
+    int layer = 0;
+    // What it was built from; fields written without their setters are noticed too.
+    float builtMass = 0;
+    bool builtKinematic = false;
+    std::optional<Vector3> builtCenter;
+    bool rebuild = true;
+    bool inWorld = false;
+    bool wasActive = true;
+    bool kinematic = false;
+};
+
+// One trigger overlapping one collider, by creation order of the two.
+struct TriggerPair {
+    std::int64_t triggerOrder = 0;
+    std::int64_t otherOrder = 0;
+    ObjectId trigger;
+    ObjectId other;
+
+    friend bool operator<(const TriggerPair& a, const TriggerPair& b) {
+        return a.triggerOrder != b.triggerOrder ? a.triggerOrder < b.triggerOrder
+                                                : a.otherOrder < b.otherOrder;
+    }
+    friend bool operator==(const TriggerPair& a, const TriggerPair& b) {
+        return a.triggerOrder == b.triggerOrder && a.otherOrder == b.otherOrder;
+    }
+};
+
+// Builds the collider's Bullet shape and query primitive for its spec and its object's scale.
+void BuildColliderShape(ColliderState& collider, const ShapeSpec& spec, Vector3 scale);
+// Whether the spec differs from the one the shape was built from (a mesh by its version too).
+bool SpecChanged(const ColliderState& collider, const ShapeSpec& spec);
+
+// Mass spread over the solids by volume: where its centre lies and how it resists turning, in
+// the body object's frame. The inertia is about the solids' own centroid.
+struct MassProperties {
+    btVector3 centroid{0, 0, 0};
+    btVector3 inertia{0, 0, 0};                       // about the principal axes
+    btQuaternion axes = btQuaternion::getIdentity();  // principal axes in the object's frame
+};
+MassProperties ComputeMassProperties(const std::vector<ColliderState*>& solids, float mass);
+
+// What the collision objects carry in their user slots.
+enum ObjectTag : int { kTagBody = 1, kTagCollider = 2 };
+
+BodyState* BodyOf(const btCollisionObject* object);
+ColliderState* ColliderOf(const btCollisionObject* object);
+
+btVector3 ToBullet(Vector3 v);
+Vector3 FromBullet(const btVector3& v);
+btQuaternion ToBullet(Quaternion q);
+Quaternion FromBullet(const btQuaternion& q);
+btTransform PoseOf(const Transform& transform);
+
+// Pairs pass the broadphase when the layers collide and at least one side can move.
+class LayerFilter : public btOverlapFilterCallback {
+  public:
+    explicit LayerFilter(const std::array<std::uint32_t, 32>& matrix) : matrix_(matrix) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    bool Collide(int layerA, int layerB) const;
+
+  private:
+    const std::array<std::uint32_t, 32>& matrix_;
+};
+
+}  // namespace detail
+
+class PhysicsWorld::Impl {
+  public:
+    Impl();
+    ~Impl();
+
+    // Bringing the simulation in line with the components (world_sync.cpp).
+    void Sync(bool beforeStep);
+    void AddBody(Rigidbody& rigidbody);
+    void RemoveBody(Rigidbody& rigidbody);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void Teleport(detail::BodyState& body, const btTransform& objectPose, bool keepInterpolation);
+
+    // One step (world_step.cpp).
+    void Step(float step);
+
+    // Trigger enters (world_triggers.cpp).
+    void DetectTriggers();
+    void DispatchTriggerEnters();
+    void ForgetPairsOf(const detail::ColliderState& collider);
+
+    // Queries (world_queries.cpp).
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                 int layerMask, QueryTriggerInteraction triggers);
+    std::size_t OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results,
+                              int layerMask, QueryTriggerInteraction triggers);
+    void WakeBodiesIn(const btVector3& aabbMin, const btVector3& aabbMax);
+    btTransform WorldFrameOf(const detail::ColliderState& collider) const;
+
+    void SetGravity(Vector3 gravity);
+    bool Collide(int layerA, int layerB) const { return filter_.Collide(layerA, layerB); }
+    void FiltersChanged() { filtersDirty_ = true; }
+    void MarkDirty() { dirty_ = true; }
+    void MarkAttachmentsDirty() { attachmentsDirty_ = dirty_ = true; }
+
+    std::array<std::uint32_t, 32> matrix;
+    Vector3 gravity{0, -9.81f, 0};
+    std::vector<std::unique_ptr<detail::BodyState>> bodies;
+    std::vector<std::unique_ptr<detail::ColliderState>> colliders;
+
+  private:
+    static detail::BodyState* BodyAbove(const SceneObject& object);
+    void SyncBody(detail::BodyState& body);
+    void SyncCollider(detail::ColliderState& collider);
+    void ResolveAttachment(detail::ColliderState& collider);
+    void Detach(detail::ColliderState& collider);
+    void BuildShape(detail::ColliderState& collider);
+    // Takes the body out of the world until its next rebuild, keeping its velocities.
+    void Suspend(detail::BodyState& body);
+    void RebuildBody(detail::BodyState& body);
+    void ConfigureBody(detail::BodyState& body, const btVector3& inertia);
+    void FollowBody(detail::BodyState& body);
+    void CreateStandalone(detail::ColliderState& collider);
+    void RemoveStandalone(detail::ColliderState& collider);
+    void PlaceStandalone(detail::ColliderState& collider);
+    void AddToWorld(btCollisionObject& object);
+    void RemoveFromWorld(btCollisionObject& object);
+    void ReAddEverything();
+    bool MeshesChanged() const;
+
+    void ApplyPending(detail::BodyState& body, float step);
+    void WriteBack(detail::BodyState& body);
+    void CollectTriggerContacts(btBroadphasePair& pair);
+    void AddTriggerPair(const detail::ColliderState& a, const detail::ColliderState& b);
+    static const detail::ColliderState* PartOf(const btCollisionObject* object, int partId,
+                                               int index);
+
+    btDefaultCollisionConfiguration configuration_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    detail::LayerFilter filter_;
+
+    std::vector<detail::ColliderState*> meshColliders_;
+    std::size_t triggerCount_ = 0;
+    std::uint64_t syncedVersion_ = ~0ull;
+    bool dirty_ = true;
+    bool attachmentsDirty_ = true;
+    bool filtersDirty_ = false;
+    bool dispatchingNow_ = false;
+
+    // Reused buffers: a steady step or query allocates nothing.
+    std::vector<detail::TriggerPair> current_, previous_, entered_, dispatching_;
+    btManifoldArray manifolds_;
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+};
+
+}  // namespace engine

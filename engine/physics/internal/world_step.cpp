@@ -1,0 +1,90 @@
+// One simulation step: the forces waiting on the bodies, Bullet's step, and the poses back to
+// the transforms.
+
+#include "engine/core/transform.h"
+#include "engine/physics/internal/world_state.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+using detail::BodyState;
+using detail::FromBullet;
+using detail::ToBullet;
+
+namespace {
+
+btVector3 FreeAxes(RigidbodyConstraints constraints, RigidbodyConstraints x, RigidbodyConstraints y,
+                   RigidbodyConstraints z) {
+    return {HasAny(constraints, x) ? 0.0f : 1.0f, HasAny(constraints, y) ? 0.0f : 1.0f,
+            HasAny(constraints, z) ? 0.0f : 1.0f};
+}
+
+btVector3 LinearFactor(RigidbodyConstraints c) {
+    using C = RigidbodyConstraints;
+    return FreeAxes(c, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
+}
+
+btVector3 AngularFactor(RigidbodyConstraints c) {
+    using C = RigidbodyConstraints;
+    return FreeAxes(c, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::Step(float step) {
+    Sync(true);
+    for (auto& body : bodies) ApplyPending(*body, step);
+    // No substeps: exactly one step of exactly `step` seconds.
+    world_.stepSimulation(step, 0, step);
+    for (auto& body : bodies) WriteBack(*body);
+    syncedVersion_ = Transform::GlobalVersion();  // those moves were ours
+    if (triggerCount_ > 0) DetectTriggers();
+}
+
+void PhysicsWorld::Impl::ApplyPending(BodyState& body, float step) {
+    Rigidbody& rigidbody = *body.rigidbody;
+    Rigidbody::Pending pending = rigidbody.pending_;
+    rigidbody.pending_ = {};
+    if (!body.inWorld || body.kinematic) return;  // kinematic bodies ignore forces
+
+    btRigidBody& simulated = *body.body;
+    const btVector3 linear = LinearFactor(rigidbody.constraints());
+    const btVector3 angular = AngularFactor(rigidbody.constraints());
+    simulated.setLinearFactor(linear);
+    simulated.setAngularFactor(angular);
+    simulated.setGravity(rigidbody.useGravity() ? ToBullet(gravity) : btVector3(0, 0, 0));
+    if (pending.any) simulated.activate(true);
+    if (!simulated.isActive()) return;
+
+    btVector3 velocity = simulated.getLinearVelocity() / (1.0f + rigidbody.drag() * step);
+    btVector3 spin = simulated.getAngularVelocity() / (1.0f + rigidbody.angularDrag() * step);
+    if (pending.any) {
+        const float mass = rigidbody.mass();
+        simulated.applyCentralForce(ToBullet(pending.force + pending.acceleration * mass));
+        velocity += ToBullet(pending.impulse / mass + pending.velocityChange) * linear;
+        simulated.applyTorque(ToBullet(pending.torque));
+        spin += simulated.getInvInertiaTensorWorld() * ToBullet(pending.angularImpulse) * angular;
+        spin +=
+            ToBullet(pending.angularAcceleration * step + pending.angularVelocityChange) * angular;
+    }
+    simulated.setLinearVelocity(velocity);
+    simulated.setAngularVelocity(spin);
+}
+
+void PhysicsWorld::Impl::WriteBack(BodyState& body) {
+    if (!body.inWorld || body.kinematic) return;
+    btRigidBody& simulated = *body.body;
+    const bool active = simulated.isActive();
+    // One last write for a body that fell asleep during this step.
+    if (!active && !body.wasActive) return;
+    body.wasActive = active;
+    // Bullet's inertia can couple a free axis into a frozen one; keep frozen axes still.
+    simulated.setAngularVelocity(simulated.getAngularVelocity() * simulated.getAngularFactor());
+    const btTransform pose = simulated.getWorldTransform() * body.centerFrame.inverse();
+    Transform& transform = body.rigidbody->GetTransform();
+    transform.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
+    body.poseStamp = detail::PoseStamp(transform, nullptr);
+    FollowBody(body);
+}
+
+}  // namespace engine

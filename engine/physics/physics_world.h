@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+// The engine module behind Physics: a Bullet world holding every enabled collider and body.
+// Each fixed step it brings bodies in line with their transforms, applies the forces waiting
+// for the step, runs one simulation step of exactly the fixed step, writes the poses back to
+// the transforms and works out which colliders entered triggers; after the step
+// (AfterPhysicsStep) it sends OnTriggerEnter to both objects of each new pair.
+class PhysicsWorld : public EngineModule {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The engine's world, added on first use. Prefer installing it at start-up, before other
+    // modules run, so that it never joins the module list in the middle of a frame.
+    static PhysicsWorld& Install(Engine& engine);
+    static PhysicsWorld& Of(Engine& engine) { return Install(engine); }
+
+    void StepPhysics(Engine& engine, float step) override;
+    void AfterPhysicsStep(Engine& engine) override;
+
+    bool autoSimulation() const { return autoSimulation_; }
+    void SetAutoSimulation(bool on) { autoSimulation_ = on; }
+    void Simulate(float step);
+    void SyncTransforms();
+
+    Vector3 gravity() const;
+    void SetGravity(Vector3 gravity);
+
+    void SetLayerCollision(int layerA, int layerB, bool collide);
+    bool GetLayerCollision(int layerA, int layerB) const;
+    void SetCollisionMatrix(const std::array<std::uint32_t, 32>& rows);
+    const std::array<std::uint32_t, 32>& CollisionMatrix() const;
+
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                 int layerMask, QueryTriggerInteraction triggers);
+    std::size_t OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results,
+                              int layerMask, QueryTriggerInteraction triggers);
+
+    std::size_t BodyCount() const;
+    std::size_t ColliderCount() const;
+
+    // Heap blocks the physics library has taken so far, in every world (it allocates through
+    // its own allocator, which global operator new counters do not see).
+    static std::int64_t NativeAllocationCount();
+
+    class Impl;
+
+  private:
+    friend class Rigidbody;
+    friend class Collider;
+
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    // A setter changed what the simulation holds; it is rebuilt before the next step or query.
+    void Changed(Rigidbody& body);
+    void Changed(Collider& collider);
+    // The live state of a body in the simulation; the readers return false while the body is
+    // not simulated, and the component answers from what it keeps.
+    void PushVelocities(Rigidbody& body);
+    void Move(Rigidbody& body, Vector3 position, Quaternion rotation);
+    bool ReadVelocities(const Rigidbody& body, Vector3& velocity, Vector3& angular) const;
+    bool ReadCenterOfMass(const Rigidbody& body, Vector3& local) const;
+    bool IsSleeping(const Rigidbody& body) const;
+    void WakeUp(Rigidbody& body);
+
+    std::unique_ptr<Impl> impl_;
+    bool autoSimulation_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/render/mesh_filter.h"
+
+#include "engine/core/registration.h"
+
+namespace engine {
+
+struct MeshFilterFields {
+    static void Describe(TypeBuilder<MeshFilter>& type) {
+        type.Field("sharedMesh", &MeshFilter::sharedMesh_);
+    }
+};
+
+ENGINE_REGISTER_TYPE(MeshFilter, "MeshFilter") {
+    MeshFilterFields::Describe(type);
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+// Holds the mesh its object is drawn with.
+class MeshFilter : public Component {
+  public:
+    const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
+    void SetSharedMesh(Ref<Mesh> mesh) { sharedMesh_ = mesh; }
+
+  private:
+    friend struct MeshFilterFields;
+    Ref<Mesh> sharedMesh_;
+};
+
+}  // namespace engine
