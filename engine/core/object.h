@@ -18,6 +18,12 @@ struct ObjectId {
     friend bool operator==(ObjectId, ObjectId) = default;
 };
 
+struct ObjectIdHash {
+    std::size_t operator()(ObjectId id) const noexcept {
+        return (static_cast<std::size_t>(id.generation) << 32) ^ id.slot;
+    }
+};
+
 class Object;
 
 // The process-wide table behind ObjectId: a slot per live object, reused with a new generation.
