@@ -40,7 +40,8 @@ class MemberField final : public FieldAccess {
 };
 
 template <class T, class Tuple, std::size_t... I>
-void InvokeWithValues(T& self, auto fn, std::span<const Value> values, std::index_sequence<I...>) {
+void InvokeWithValues(T& self, auto fn, [[maybe_unused]] std::span<const Value> values,
+                      std::index_sequence<I...>) {
     (self.*fn)(FromValue<std::tuple_element_t<I, Tuple>>(values[I])...);
 }
 
