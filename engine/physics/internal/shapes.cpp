@@ -1,3 +1,4 @@
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 
 #include <algorithm>
@@ -102,7 +103,10 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
         static_cast<int>(data->indices.size() / 3), data->indices.data(),
         static_cast<int>(3 * sizeof(int)), static_cast<int>(data->vertices.size() / 3),
         data->vertices.data(), static_cast<int>(3 * sizeof(float)));
-    c.shape = std::make_unique<btBvhTriangleMeshShape>(data->triangles.get(), true, true);
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(data->triangles.get(), true, true);
+    data->edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(shape.get(), data->edges.get());
+    c.shape = std::move(shape);
     c.mesh = std::move(data);
 }
 

@@ -1,3 +1,5 @@
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/internal/world_state.h"
@@ -76,6 +78,23 @@ std::array<std::uint32_t, 32> AllLayersCollide() {
     rows.fill(~0u);
     return rows;
 }
+// Bullet reports contacts against single triangles; a body sliding across a mesh would bounce on
+// every edge between two triangles of one flat surface. The edge information built with each
+// mesh shape turns such contacts back to the surface's own normal.
+bool SmoothInternalEdges(btManifoldPoint& point, const btCollisionObjectWrapper* a, int partA,
+                         int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
+    if (b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
+    } else if (a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        // The adjustment reads the normal as lying on the triangle's side: turn it round for the
+        // call and back after it.
+        point.m_normalWorldOnB = -point.m_normalWorldOnB;
+        btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
+        point.m_normalWorldOnB = -point.m_normalWorldOnB;
+    }
+    return false;
+}
+
 }  // namespace
 
 PhysicsWorld::Impl::Impl()
@@ -85,6 +104,7 @@ PhysicsWorld::Impl::Impl()
       filter_(matrix) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     world_.setGravity(detail::ToBullet(gravity));
+    gContactAddedCallback = &SmoothInternalEdges;
     // Sleeping and static objects keep their bounds until something moves them.
     world_.setForceUpdateAllAabbs(false);
 }

@@ -41,7 +41,7 @@ void ForEachPart(const btCollisionObject* object, Fn&& fn) {
 }
 
 class MeshRay : public btTriangleCallback {
-  public:
+public:
     MeshRay(Vector3 origin, Vector3 direction, float maxDistance)
         : origin_(origin), direction_(direction), best_(maxDistance) {}
     void processTriangle(btVector3* corners, int, int) override {
@@ -56,13 +56,13 @@ class MeshRay : public btTriangleCallback {
     detail::RayResult hit;
     bool found = false;
 
-  private:
+private:
     Vector3 origin_, direction_;
     float best_;
 };
 
 class MeshOverlap : public btTriangleCallback {
-  public:
+public:
     MeshOverlap(Vector3 center, float radius) : center_(center), radius_(radius) {}
     void processTriangle(btVector3* corners, int, int) override {
         if (found) return;
@@ -72,7 +72,7 @@ class MeshOverlap : public btTriangleCallback {
     }
     bool found = false;
 
-  private:
+private:
     Vector3 center_;
     float radius_;
 };
@@ -125,7 +125,7 @@ bool SphereAgainst(const ColliderState& c, Vector3 center, float radius) {
 }
 
 class RayCollector : public btBroadphaseRayCallback {
-  public:
+public:
     RayCollector(Vector3 origin, Vector3 direction, float length, float treeLength, int layerMask,
                  QueryTriggerInteraction triggers)
         : origin_(origin),
@@ -150,7 +150,7 @@ class RayCollector : public btBroadphaseRayCallback {
     float distance = 0;
     Vector3 normal;
 
-  private:
+private:
     void Test(const ColliderState& c, const btTransform& frame) {
         if (!Wanted(c, layerMask_, triggers_)) return;
         const btTransform toLocal = frame.inverse();
@@ -174,14 +174,14 @@ class RayCollector : public btBroadphaseRayCallback {
 // Visits the broadphase leaves whose boxes meet a box, with the caller's stack.
 template <class Fn>
 class LeafVisitor : public btDbvt::ICollide {
-  public:
+public:
     explicit LeafVisitor(Fn& fn) : fn_(fn) {}
     void Process(const btDbvtNode* leaf) override {
         const auto* proxy = static_cast<const btDbvtProxy*>(leaf->data);
         fn_(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-  private:
+private:
     Fn& fn_;
 };
 

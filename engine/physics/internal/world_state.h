@@ -1,5 +1,7 @@
 #pragma once
 
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
 // The Bullet side of PhysicsWorld, shared by its source files and by nothing else: game code
 // never sees a Bullet type.
 
@@ -40,6 +42,9 @@ struct MeshData {
     std::vector<float> vertices;  // x, y, z per vertex
     std::vector<int> indices;     // three per triangle
     std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    // Which triangle edges are shared, so that contacts on the inside edges of a smooth surface
+    // take the surface's normal rather than bumping bodies that slide over them.
+    std::unique_ptr<btTriangleInfoMap> edges;
 };
 
 // One enabled collider. A solid collider of a body is a child of the body's shape; a trigger
@@ -141,19 +146,19 @@ btTransform PoseOf(const Transform& transform);
 
 // Pairs pass the broadphase when the layers collide and at least one side can move.
 class LayerFilter : public btOverlapFilterCallback {
-  public:
+public:
     explicit LayerFilter(const std::array<std::uint32_t, 32>& matrix) : matrix_(matrix) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
     bool Collide(int layerA, int layerB) const;
 
-  private:
+private:
     const std::array<std::uint32_t, 32>& matrix_;
 };
 
 }  // namespace detail
 
 class PhysicsWorld::Impl {
-  public:
+public:
     Impl();
     ~Impl();
 
@@ -192,7 +197,7 @@ class PhysicsWorld::Impl {
     std::vector<std::unique_ptr<detail::BodyState>> bodies;
     std::vector<std::unique_ptr<detail::ColliderState>> colliders;
 
-  private:
+private:
     static detail::BodyState* BodyAbove(const SceneObject& object);
     void SyncBody(detail::BodyState& body);
     void SyncCollider(detail::ColliderState& collider);

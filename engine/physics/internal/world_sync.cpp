@@ -388,6 +388,11 @@ void PhysicsWorld::Impl::CreateStandalone(ColliderState& c) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.shape.get());
         info.m_friction = kFriction;
         c.object = std::make_unique<btRigidBody>(info);
+        // Meshes smooth their inside edges in the contact callback (see SmoothInternalEdges).
+        if (c.mesh && c.mesh->edges) {
+            c.object->setCollisionFlags(c.object->getCollisionFlags() |
+                                        btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        }
     }
     c.object->setCollisionShape(c.shape.get());
     c.object->setUserIndex(detail::kTagCollider);
