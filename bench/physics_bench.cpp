@@ -27,7 +27,7 @@ constexpr int kWarmUpSteps = 100;  // pools and pair tables grow to their size
 
 // Pushes its body round a circle and looks about as a runner does.
 class Driver : public engine::Component {
-  public:
+public:
     void OnPhysicsStep() override {
         const float angle = phase + 0.02f * static_cast<float>(step++);
         body->AddForce({std::cos(angle) * 15, 0, std::sin(angle) * 15});

@@ -118,7 +118,7 @@ void BM_BuildVertexPath(benchmark::State& state) {
 
 // The usual console output, then the two ways side by side for each size.
 class SideBySideReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     SideBySideReporter() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -148,7 +148,7 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     struct Row {
         double indexed = 0, scan = 0;
         int mismatches = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "framework/character/ground_detector.h"
 #include "framework/physics/rotation_pid_controller.h"
 #include "framework/physics/vector3_pid_controller.h"
 #include "framework/scriptable/references.h"
@@ -16,9 +17,6 @@ class Collider;
 class Rigidbody;
 class Transform;
 }  // namespace engine
-namespace Quillfen::Character {
-class GroundDetector;
-}
 class PathFollower;
 
 // The runner controller, the same for the player and every computer runner; only the source of

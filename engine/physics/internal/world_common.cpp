@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/internal/capsule_mesh.h"
 #include "engine/physics/internal/world_state.h"
 
 namespace engine {
@@ -81,17 +82,10 @@ std::array<std::uint32_t, 32> AllLayersCollide() {
 // Bullet reports contacts against single triangles; a body sliding across a mesh would bounce on
 // every edge between two triangles of one flat surface. The edge information built with each
 // mesh shape turns such contacts back to the surface's own normal.
-bool SmoothInternalEdges(btManifoldPoint& point, const btCollisionObjectWrapper* a, int partA,
-                         int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
-    if (b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
-        btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
-    } else if (a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
-        // The adjustment reads the normal as lying on the triangle's side: turn it round for the
-        // call and back after it.
-        point.m_normalWorldOnB = -point.m_normalWorldOnB;
-        btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
-        point.m_normalWorldOnB = -point.m_normalWorldOnB;
-    }
+bool SmoothInternalEdges(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                         const btCollisionObjectWrapper* b, int partB, int indexB) {
+    // Manifolds against meshes put the mesh second, so the triangle is always on this side.
+    btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
     return false;
 }
 
@@ -103,6 +97,7 @@ PhysicsWorld::Impl::Impl()
       world_(&dispatcher_, &broadphase_, &solver_, &configuration_),
       filter_(matrix) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    detail::CapsuleMeshAlgorithm::Register(dispatcher_);
     world_.setGravity(detail::ToBullet(gravity));
     gContactAddedCallback = &SmoothInternalEdges;
     // Sleeping and static objects keep their bounds until something moves them.

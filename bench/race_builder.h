@@ -1,0 +1,135 @@
+#pragma once
+
+// Builds race scenes in code for the benchmarks: a closed track loop with its generated mesh and
+// the shared path sets, and runners spread along it.
+
+#include <cmath>
+#include <vector>
+
+#include "engine/content/asset_database.h"
+#include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/math/layer_mask.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/spline/path_creator.h"
+#include "framework/character/ground_detector.h"
+#include "game/runner/character_controller.h"
+#include "game/tools/path_mesh_maker.h"
+#include "game/track/path_follower.h"
+#include "game/track/path_sets.h"
+
+namespace bench {
+
+constexpr int kCharacterLayer = 8;
+constexpr int kGroundLayer = 9;
+
+struct Race {
+    engine::Engine& engine;
+    engine::Scene& scene;
+    PathCreatorRuntimeSet& pathCreators;
+    VertexPathRuntimeSet& vertexPaths;
+    PathFollowerRuntimeSet& runners;
+
+    explicit Race(engine::Engine& e)
+        : engine(e),
+          scene(e.Scenes().CreateScene("race")),
+          pathCreators(e.Assets().Create<PathCreatorRuntimeSet>("PathCreators")),
+          vertexPaths(e.Assets().Create<VertexPathRuntimeSet>("VertexPaths")),
+          runners(e.Assets().Create<PathFollowerRuntimeSet>("Runners")) {
+        std::array<std::string, 32> layers{};
+        layers[0] = "Default";
+        layers[kCharacterLayer] = "Character";
+        layers[kGroundLayer] = "Ground";
+        engine::LayerMask::SetLayerNames(layers);
+        engine::PhysicsWorld::Install(e);
+    }
+
+    // A closed loop of the given radius through `anchors` anchors, wobbling up and down a little.
+    engine::PathCreator& Loop(const char* name, float radius, int anchors, bool withMesh,
+                              float width = 20) {
+        std::vector<engine::Vector3> points;
+        for (int i = 0; i < anchors; ++i) {
+            const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(anchors);
+            points.push_back(
+                {radius * std::sin(a), withMesh ? 0.0f : std::sin(3 * a), radius * std::cos(a)});
+        }
+        engine::SceneObject& object = scene.CreateObject(name);
+        object.SetActive(false);
+        object.SetLayer(kGroundLayer);
+        auto& path = object.AddComponent<engine::PathCreator>();
+        path.SetBezierPath(engine::BezierPath::ThroughAnchors(points, true));
+        auto& maker = object.AddComponent<PathMeshMaker>();
+        maker.width = width;
+        maker.levelOfDetail = 1;
+        if (withMesh) {
+            object.AddComponent<engine::MeshFilter>();
+            object.AddComponent<engine::MeshCollider>();
+            maker.Make();
+        }
+        auto& registerer = object.AddComponent<PathCreatorRuntimeSetRegisterer>();
+        registerer.pathCreatorRuntimeSet = pathCreators;
+        registerer.vertexPathRuntimeSet = vertexPaths;
+        object.SetActive(true);
+        return path;
+    }
+
+    // A runner as the game's content authors one: capsule, body, ground ray, follower, controller.
+    CharacterController& Runner(engine::Vector3 position, engine::Quaternion rotation) {
+        engine::SceneObject& object = scene.CreateObject("runner");
+        object.SetActive(false);
+        object.SetLayer(kCharacterLayer);
+        object.GetTransform().SetPositionAndRotation(position, rotation);
+        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+        capsule.SetRadius(0.5f);
+        capsule.SetHeight(2);
+        object.AddComponent<engine::Rigidbody>().SetConstraints(
+            engine::RigidbodyConstraints::FreezeRotationX |
+            engine::RigidbodyConstraints::FreezeRotationZ);
+        auto& ground = object.AddComponent<Quillfen::Character::GroundDetector>();
+        ground.groundLayer = 1 << kGroundLayer;
+        ground.onGroundDistance = 1.1f;
+        auto& follower = object.AddComponent<PathFollower>();
+        follower.pathCreators = pathCreators;
+        follower.paths = vertexPaths;
+        object.AddComponent<PathFollowerRuntimeSetRegisterer>().pathFollowerRuntimeSet = runners;
+        auto& runner = object.AddComponent<CharacterController>();
+        runner.speed = Quillfen::References::FloatReference(10.0f);
+        runner.airSpeed = Quillfen::References::FloatReference(5.0f);
+        runner.steeringSpeed = Quillfen::References::FloatReference(1.0f);
+        runner.steeringSpeedOnShortcuts = Quillfen::References::FloatReference(0.5f);
+        runner.velocityPidController.kP = 5;
+        runner.velocityPidController.kI = 1;
+        runner.velocityPidController.kD = 0;
+        runner.airControlVelocityPidController = runner.velocityPidController;
+        runner.rotationPidController.kP = 40;
+        runner.rotationPidController.kI = 0;
+        runner.rotationPidController.kD = 40;
+        object.SetActive(true);
+        return runner;
+    }
+
+    // Runners spread evenly along the path, facing along it, in `lanes` side by side.
+    std::vector<CharacterController*> SpreadRunners(const engine::VertexPath& path, int count,
+                                                    int lanes = 4) {
+        std::vector<CharacterController*> placed;
+        for (int i = 0; i < count; ++i) {
+            const float t =
+                static_cast<float>(i / lanes) / static_cast<float>((count + lanes - 1) / lanes);
+            const engine::Quaternion rotation = path.GetRotation(t);
+            const float lane = (static_cast<float>(i % lanes) - (lanes - 1) * 0.5f) * 3.0f;
+            const engine::Vector3 position = path.GetPointAtTime(t) +
+                                             rotation * engine::Vector3{lane, 0, 0} +
+                                             engine::Vector3{0, 1.05f, 0};
+            placed.push_back(&Runner(position, rotation));
+        }
+        return placed;
+    }
+};
+
+}  // namespace bench
