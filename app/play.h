@@ -9,8 +9,10 @@ class App;
 namespace quillrun {
 
 struct PlayOptions {
-    float seconds = 5.0f;     // how long to run headless
+    std::string scene = "race";
+    float seconds = 60.0f;    // at most this long, headless
     float frameRate = 60.0f;  // frames per simulated second
+    bool quiet = false;       // only the result, not a line each second
 };
 
 void AddPlayOptions(CLI::App& command, PlayOptions& options);

@@ -47,6 +47,14 @@ Asset* AssetDatabase::Find(std::string_view path) const {
     return it == byPath_.end() ? nullptr : it->second;
 }
 
+bool AssetDatabase::AssignPath(Asset& asset, std::string path) {
+    if (Asset* holder = Find(path)) return holder == &asset;
+    if (!asset.Path().empty()) byPath_.erase(asset.Path());
+    asset.path_ = path;
+    byPath_[std::move(path)] = &asset;
+    return true;
+}
+
 void AssetDatabase::Release(Asset& asset) {
     if (!asset.Path().empty()) byPath_.erase(asset.Path());
     auto it = std::find_if(assets_.begin(), assets_.end(),
@@ -139,6 +147,16 @@ std::string AssetDatabase::TemplatePathOf(const SceneObject& object) const {
         if (root.Get() == &object) return path;
     }
     return {};
+}
+
+Json SaveAsset(Engine& engine, const Asset& asset) {
+    Json out = Json::object();
+    const TypeInfo* type = asset.Type();
+    if (!type) throw std::invalid_argument(asset.TypeName() + " is not a registered asset type");
+    out["type"] = type->Name();
+    ContentWriter writer(engine);
+    writer.WriteFields(*type, asset, out);
+    return out;
 }
 
 }  // namespace engine

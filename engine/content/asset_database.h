@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/content/content_io.h"
 #include "engine/core/asset.h"
 #include "engine/core/ref.h"
 
@@ -41,6 +42,9 @@ public:
     // Takes ownership; a non-empty path makes it the asset of that path.
     Asset& Adopt(std::unique_ptr<Asset> asset, std::string path);
     Asset* Find(std::string_view path) const;
+    // Makes an asset made in code the asset of a content path, so that links to it are saved
+    // as "asset:path". Refused (false) when another asset has the path.
+    bool AssignPath(Asset& asset, std::string path);
     void Release(Asset& asset);
     std::size_t Count() const { return assets_.size(); }
 
@@ -69,5 +73,8 @@ private:
     std::unordered_map<std::string, Ref<SceneObject>> templateByPath_;
     std::set<std::string> templatesLoading_;
 };
+
+// An asset in its file form: {"type": ..., and its authored fields}.
+Json SaveAsset(Engine& engine, const Asset& asset);
 
 }  // namespace engine

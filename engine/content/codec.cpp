@@ -1,6 +1,8 @@
 #include "engine/content/codec.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -172,20 +174,24 @@ void ReadFloats(const Json& in, ContentReader& reader, float* out, std::size_t c
     }
 }
 
+Json FloatToJson(float value) {
+    // Whole numbers are written as integers, and others in the fewest digits that read back as
+    // the same float (0.2, not 0.20000000298023224), which reads better in hand-edited files.
+    if (std::trunc(value) == value && std::abs(value) < 1e9f) return static_cast<std::int64_t>(value);
+    if (!std::isfinite(value)) return nullptr;
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof(text), value);
+    if (error != std::errc()) return value;
+    return std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
 Json FloatsToJson(const float* values, std::size_t count) {
     Json out = Json::array();
-    for (std::size_t i = 0; i < count; ++i) out.push_back(values[i]);
+    for (std::size_t i = 0; i < count; ++i) out.push_back(FloatToJson(values[i]));
     return out;
 }
 
-void Codec<float>::Write(float value, Json& out, ContentWriter&) {
-    // Whole numbers are written as integers, which reads better in hand-edited files.
-    if (std::trunc(value) == value && std::abs(value) < 1e9f) {
-        out = static_cast<std::int64_t>(value);
-    } else {
-        out = value;
-    }
-}
+void Codec<float>::Write(float value, Json& out, ContentWriter&) { out = FloatToJson(value); }
 
 void Codec<Quaternion>::Read(Quaternion& q, const Json& in, ContentReader& reader) {
     if (in.is_object()) {

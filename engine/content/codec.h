@@ -50,6 +50,7 @@ int ReadInt(const Json& in, ContentReader& reader);
 // A fixed-size list of numbers such as a vector.
 void ReadFloats(const Json& in, ContentReader& reader, float* out, std::size_t count,
                 std::size_t minimum);
+Json FloatToJson(float value);
 Json FloatsToJson(const float* values, std::size_t count);
 
 template <>

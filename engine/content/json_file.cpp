@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -32,6 +33,54 @@ Json ReadJsonFile(const std::filesystem::path& path, const std::string& file) {
     text << in.rdbuf();
     if (in.bad()) throw ContentError(file, "", "the file cannot be read");
     return ParseJson(text.str(), file);
+}
+
+namespace {
+
+bool AllScalars(const Json& list) {
+    return std::all_of(list.begin(), list.end(), [](const Json& v) { return !v.is_structured(); });
+}
+
+void Format(const Json& value, int depth, std::string& out) {
+    const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+    const std::string closing(static_cast<std::size_t>(2 * depth), ' ');
+    if (value.is_object() && !value.empty()) {
+        out += "{\n";
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ",\n";
+            first = false;
+            out += indent + Json(it.key()).dump() + ": ";
+            Format(it.value(), depth + 1, out);
+        }
+        out += "\n" + closing + "}";
+    } else if (value.is_array() && !value.empty() && !AllScalars(value)) {
+        out += "[\n";
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) out += ",\n";
+            out += indent;
+            Format(value[i], depth + 1, out);
+        }
+        out += "\n" + closing + "]";
+    } else if (value.is_array()) {
+        out += "[";
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += value[i].dump();
+        }
+        out += "]";
+    } else {
+        out += value.dump();
+    }
+}
+
+}  // namespace
+
+std::string FormatContent(const Json& value) {
+    std::string out;
+    Format(value, 0, out);
+    out += '\n';
+    return out;
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {

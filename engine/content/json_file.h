@@ -13,6 +13,10 @@ Json ParseJson(std::string_view text, const std::string& file);
 // Reads and parses a whole file. `file` is the name used in error messages.
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& file);
 
+// Content as people read and edit it: two-space indents, and lists of plain values (vectors,
+// colours, keys) kept on one line.
+std::string FormatContent(const Json& value);
+
 // Writes the text to a temporary file beside `path`, flushes it to disk and renames it over
 // `path`, so a reader sees the old file or the new one, never half of one. Throws
 // std::runtime_error when the file cannot be written.

@@ -1,6 +1,7 @@
 #include "engine/content/scene_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "content_types.h"
 #include "engine/content/asset_database.h"
@@ -71,7 +72,8 @@ TEST_F(SceneFileTest, ReadsEveryKindOfValueAndLink) {
 
 TEST_F(SceneFileTest, SavingAndLoadingAgainGivesTheSameFile) {
     const Json first = engine::SaveScene(Load("level"));
-    const auto path = std::filesystem::temp_directory_path() / "quillfen_round_trip.json";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("quillfen_round_trip_" + std::to_string(::getpid()) + ".json");
     engine::WriteFileAtomically(path, first.dump(2));
     engine::Scene& again =
         engine.Scenes().LoadSceneFile(path, "again", engine::LoadSceneMode::Additive);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/play.h"
+#include "app/tool_make_track.h"
+#include "app/tool_validate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ContentCopy : public ::testing::Test {
+protected:
+    // One folder a test and process: ctest runs tests side by side.
+    fs::path copy = fs::temp_directory_path() /
+                    (std::string("quillfen_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(::getpid()));
+    void SetUp() override {
+        fs::remove_all(copy);
+        fs::copy(QUILLFEN_CONTENT_DIR, copy, fs::copy_options::recursive);
+        fs::remove_all(copy / "assets" / "meshes");
+    }
+    void TearDown() override { fs::remove_all(copy); }
+};
+
+TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
+    for (int run = 0; run < 2; ++run) {  // again over its own output: the new mesh replaces the old
+        std::ostringstream out, errors;
+        ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "track", out, errors), 0) << errors.str();
+        EXPECT_NE(out.str().find("-> assets/meshes/race/track.json"), std::string::npos) << out.str();
+        EXPECT_TRUE(fs::exists(copy / "assets/meshes/race/track.json"));
+        const std::string scene = ReadFile(copy / "scenes/race.json");
+        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos) << "run " << run;
+    }
+    std::ostringstream out, errors;
+    EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();
+}
+
+TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
+    std::ostringstream out, errors;
+    EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 1);
+    EXPECT_EQ(errors.str(), "the project has no scene named 'nowhere'\n");
+    errors.str("");
+    EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
+    EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");
+}
+
+TEST(Play, TheBuiltInRaceRunsToTheFinishTheSameWayEveryTime) {
+    quillrun::PlayOptions options;
+    options.quiet = true;
+    std::string results[2];
+    for (std::string& result : results) {
+        ::testing::internal::CaptureStdout();
+        ASSERT_EQ(quillrun::RunPlay(options), 0);
+        result = ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_NE(results[0].find("the player finished in"), std::string::npos) << results[0];
+    EXPECT_EQ(results[0], results[1]);
+}
+
+}  // namespace
