@@ -26,7 +26,8 @@ int RunCommandLine(int argc, char** argv) {
         "validate", "Load every scene, template and asset and report each error");
     validate->add_option("DIR", validateDir, "Content folder (default: content/)");
     std::string trackScene, trackObject;
-    CLI::App* makeTrack = tool->add_subcommand("make-track", "Generate the track meshes of a scene and save them with it");
+    CLI::App* makeTrack = tool->add_subcommand(
+        "make-track", "Generate the track meshes of a scene and save them with it");
     makeTrack->add_option("SCENE", trackScene, "Scene name from the project")->required();
     makeTrack->add_option("OBJECT", trackObject, "Only the track of this object (id or name)");
 
@@ -40,7 +41,8 @@ int RunCommandLine(int argc, char** argv) {
             validateDir.empty() ? DefaultContentDir() : std::filesystem::path(validateDir),
             std::cout, std::cerr);
     }
-    if (*makeTrack) return RunMakeTrack(DefaultContentDir(), trackScene, trackObject, std::cout, std::cerr);
+    if (*makeTrack)
+        return RunMakeTrack(DefaultContentDir(), trackScene, trackObject, std::cout, std::cerr);
     if (*playCommand || app.get_subcommands().empty()) return RunPlay(play);
     return 0;
 }

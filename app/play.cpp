@@ -1,8 +1,8 @@
 #include "app/play.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <CLI/CLI.hpp>
 #include <vector>
 
 #include "app/content_dir.h"
@@ -35,7 +35,9 @@ public:
     }
 };
 
-ENGINE_REGISTER_TYPE(Turntable, "Turntable") { type.Field("degreesPerSecond", &Turntable::degreesPerSecond); }
+ENGINE_REGISTER_TYPE(Turntable, "Turntable") {
+    type.Field("degreesPerSecond", &Turntable::degreesPerSecond);
+}
 
 void CollectRunners(engine::SceneObject& object, std::vector<CharacterController*>& out) {
     if (auto* runner = object.GetComponent<CharacterController>()) out.push_back(runner);
@@ -53,7 +55,8 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
     command.add_option("--scene", options.scene, "Scene of the project to play");
     command.add_option("--seconds", options.seconds, "Simulated seconds to run at most")
         ->check(CLI::Range(0.0f, 3600.0f));
-    command.add_option("--fps", options.frameRate, "Frames per simulated second")->check(CLI::Range(1.0f, 1000.0f));
+    command.add_option("--fps", options.frameRate, "Frames per simulated second")
+        ->check(CLI::Range(1.0f, 1000.0f));
     command.add_flag("--quiet", options.quiet, "Print only the result");
 }
 
@@ -74,7 +77,8 @@ int RunPlay(const PlayOptions& options) {
     for (std::size_t i = 0; i < scene->RootCount(); ++i) CollectRunners(scene->RootAt(i), runners);
     for (CharacterController* runner : runners) runner->Run(1);
 
-    auto* progression = SharedVariable<Quillfen::Variables::FloatVariable>(engine, "race/Progression");
+    auto* progression =
+        SharedVariable<Quillfen::Variables::FloatVariable>(engine, "race/Progression");
     auto* rank = SharedVariable<Quillfen::Variables::IntVariable>(engine, "race/PlayerRank");
     const float frame = 1.0f / options.frameRate;
     const int frames = static_cast<int>(options.seconds * options.frameRate + 0.5f);
@@ -88,17 +92,19 @@ int RunPlay(const PlayOptions& options) {
                        100.0f * progression->value, rank->value, runners.size());
         }
         if (finished) {
-            fmt::print("{}: the player finished in {:.2f} s, rank {} of {}\n", engine.Project().productName,
-                       engine.GetClock().time, rank->value, runners.size());
+            fmt::print("{}: the player finished in {:.2f} s, rank {} of {}\n",
+                       engine.Project().productName, engine.GetClock().time, rank->value,
+                       runners.size());
             return 0;
         }
     }
     if (progression && rank) {
-        fmt::print("{}: after {:.1f} s the player is at {:.1f}%, rank {} of {}\n", engine.Project().productName,
-                   engine.GetClock().time, 100.0f * progression->value, rank->value, runners.size());
+        fmt::print("{}: after {:.1f} s the player is at {:.1f}%, rank {} of {}\n",
+                   engine.Project().productName, engine.GetClock().time,
+                   100.0f * progression->value, rank->value, runners.size());
     } else {
-        fmt::print("{}: ran '{}' for {:.1f} s headless ({} frames)\n", engine.Project().productName, options.scene,
-                   engine.GetClock().time, frames);
+        fmt::print("{}: ran '{}' for {:.1f} s headless ({} frames)\n", engine.Project().productName,
+                   options.scene, engine.GetClock().time, frames);
     }
     return 0;
 }

@@ -24,11 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void CollectMakers(engine::SceneObject& object, const std::string& wanted, std::vector<PathMeshMaker*>& out) {
+void CollectMakers(engine::SceneObject& object, const std::string& wanted,
+                   std::vector<PathMeshMaker*>& out) {
     if (auto* maker = object.GetComponent<PathMeshMaker>()) {
-        if (wanted.empty() || object.ContentId() == wanted || object.Name() == wanted) out.push_back(maker);
+        if (wanted.empty() || object.ContentId() == wanted || object.Name() == wanted)
+            out.push_back(maker);
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectMakers(object.ChildAt(i), wanted, out);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        CollectMakers(object.ChildAt(i), wanted, out);
 }
 
 // Errors of Make go to the log; the tool reports them as its own.
@@ -49,17 +52,22 @@ private:
 // The links of a track object's mesh filter and collider are made anew: dropped before the scene
 // is read, so that a generated mesh that was deleted can be made again.
 void ForgetGeneratedMeshes(engine::Json& document, const std::string& wanted) {
-    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) return;
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
+        return;
     for (engine::Json& object : document["objects"]) {
-        if (!object.is_object() || !object.contains("components") || !object["components"].is_array()) continue;
+        if (!object.is_object() || !object.contains("components") ||
+            !object["components"].is_array())
+            continue;
         const auto text = [&](const char* key) {
-            return object.contains(key) && object[key].is_string() ? object[key].get<std::string>() : std::string();
+            return object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
+                                                                   : std::string();
         };
         if (!wanted.empty() && text("id") != wanted && text("name") != wanted) continue;
         engine::Json& components = object["components"];
-        const bool isTrack = std::any_of(components.begin(), components.end(), [](const engine::Json& c) {
-            return c.is_object() && c.value("type", "") == "PathMeshMaker";
-        });
+        const bool isTrack =
+            std::any_of(components.begin(), components.end(), [](const engine::Json& c) {
+                return c.is_object() && c.value("type", "") == "PathMeshMaker";
+            });
         if (!isTrack) continue;
         for (engine::Json& component : components) {
             if (!component.is_object()) continue;
@@ -71,8 +79,8 @@ void ForgetGeneratedMeshes(engine::Json& document, const std::string& wanted) {
 
 }  // namespace
 
-int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName, const std::string& object,
-                 std::ostream& out, std::ostream& errors) {
+int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
+                 const std::string& object, std::ostream& out, std::ostream& errors) {
     engine::Engine engine;
     engine::CapturedLog quiet;
     ErrorCounter failures(errors);
@@ -100,29 +108,34 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName, const
         for (engine::SceneObject* root : roots) CollectMakers(*root, object, makers);
         if (makers.empty()) {
             errors << (object.empty() ? fmt::format("{} has no track mesh maker\n", entry->file)
-                                      : fmt::format("{} has no track mesh maker on '{}'\n", entry->file, object));
+                                      : fmt::format("{} has no track mesh maker on '{}'\n",
+                                                    entry->file, object));
             return 1;
         }
         for (PathMeshMaker* maker : makers) {
             maker->Make();
             engine::Mesh* mesh = maker->GetComponent<engine::MeshFilter>()->sharedMesh().Get();
             if (!mesh || failures.count > 0) return 1;
-            const std::string id = maker->Owner().ContentId().empty() ? maker->Owner().Name() : maker->Owner().ContentId();
+            const std::string id = maker->Owner().ContentId().empty() ? maker->Owner().Name()
+                                                                      : maker->Owner().ContentId();
             const std::string path = "meshes/" + entry->name + "/" + id;
             if (const std::string refused = engine::CheckContentPath(path); !refused.empty()) {
                 errors << path << ": " << refused << '\n';
                 return 1;
             }
             // A mesh made by an earlier run holds the path: the new one takes its place.
-            if (engine::Asset* old = engine.Assets().Find(path); old && old != mesh) engine.Assets().Release(*old);
+            if (engine::Asset* old = engine.Assets().Find(path); old && old != mesh)
+                engine.Assets().Release(*old);
             engine.Assets().AssignPath(*mesh, path);
             const fs::path file = contentDir / "assets" / (path + ".json");
             fs::create_directories(file.parent_path());
             engine::WriteFileAtomically(file, engine::SaveAsset(engine, *mesh).dump());
-            out << fmt::format("{}: {} vertices, {} triangles -> assets/{}.json\n", maker->Owner().Name(),
-                               mesh->vertexCount(), mesh->triangles().size() / 3, path);
+            out << fmt::format("{}: {} vertices, {} triangles -> assets/{}.json\n",
+                               maker->Owner().Name(), mesh->vertexCount(),
+                               mesh->triangles().size() / 3, path);
         }
-        engine::WriteFileAtomically(contentDir / entry->file, engine::FormatContent(engine::SaveScene(scene)));
+        engine::WriteFileAtomically(contentDir / entry->file,
+                                    engine::FormatContent(engine::SaveScene(scene)));
         out << "saved " << entry->file << '\n';
         for (engine::SceneObject* root : roots) engine.GetLifecycle().DestroyNow(*root);
         return 0;

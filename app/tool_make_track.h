@@ -9,7 +9,7 @@ namespace quillrun {
 // Runs Make on the track mesh makers of a scene of the project (all of them, or the object with
 // the given id or name), stores each mesh as the asset "meshes/<scene>/<object id>" and saves
 // the scene with its mesh filters and colliders linking to it. Returns the exit code.
-int RunMakeTrack(const std::filesystem::path& contentDir, const std::string& sceneName, const std::string& object,
-                 std::ostream& out, std::ostream& errors);
+int RunMakeTrack(const std::filesystem::path& contentDir, const std::string& sceneName,
+                 const std::string& object, std::ostream& out, std::ostream& errors);
 
 }  // namespace quillrun

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 
@@ -177,7 +177,8 @@ void ReadFloats(const Json& in, ContentReader& reader, float* out, std::size_t c
 Json FloatToJson(float value) {
     // Whole numbers are written as integers, and others in the fewest digits that read back as
     // the same float (0.2, not 0.20000000298023224), which reads better in hand-edited files.
-    if (std::trunc(value) == value && std::abs(value) < 1e9f) return static_cast<std::int64_t>(value);
+    if (std::trunc(value) == value && std::abs(value) < 1e9f)
+        return static_cast<std::int64_t>(value);
     if (!std::isfinite(value)) return nullptr;
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof(text), value);
@@ -191,7 +192,9 @@ Json FloatsToJson(const float* values, std::size_t count) {
     return out;
 }
 
-void Codec<float>::Write(float value, Json& out, ContentWriter&) { out = FloatToJson(value); }
+void Codec<float>::Write(float value, Json& out, ContentWriter&) {
+    out = FloatToJson(value);
+}
 
 void Codec<Quaternion>::Read(Quaternion& q, const Json& in, ContentReader& reader) {
     if (in.is_object()) {

@@ -100,7 +100,8 @@ Object* ContentReader::ResolveLink(std::string_view text, const LinkType& type) 
         if (Object* component = type.fromSceneObject(*object)) return component;
         Fail(fmt::format("'{}' has no {}", text, type.name));
     }
-    Fail(fmt::format("'{}' links to type {} where type {} is expected", text, target->TypeName(), type.name));
+    Fail(fmt::format("'{}' links to type {} where type {} is expected", text, target->TypeName(),
+                     type.name));
 }
 
 void ContentReader::ReadFields(const TypeInfo& type, Object& object, const Json& in,

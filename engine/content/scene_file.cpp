@@ -193,7 +193,8 @@ void SceneReader::ReadTransform(SceneObject& object, const Json& entry) {
         } else if (it.key() == "rotation") {
             Quaternion rotation;
             Codec<Quaternion>::Read(rotation, it.value(), *this);
-            if (Quaternion::Dot(rotation, rotation) == 0.0f) Fail("a rotation cannot be the zero quaternion");
+            if (Quaternion::Dot(rotation, rotation) == 0.0f)
+                Fail("a rotation cannot be the zero quaternion");
             t.SetLocalRotation(rotation);
         } else if (it.key() == "scale") {
             Vector3 scale;

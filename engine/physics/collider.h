@@ -18,7 +18,7 @@ struct ColliderState;
 // enabled Rigidbody on its object or above it; without one it is static. A trigger takes part
 // in no collision response: it reports the colliders that enter it (OnTriggerEnter).
 class Collider : public Component {
-  public:
+public:
     ~Collider() override;
 
     void OnEnable() override;
@@ -35,12 +35,12 @@ class Collider : public Component {
     // The primitive the world builds, in the object's space before scale.
     virtual detail::ShapeSpec Spec() const = 0;
 
-  protected:
+protected:
     Collider() = default;
     // The shape changed: the world rebuilds it before the next step or query.
     void ShapeChanged();
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct ColliderFields;
 
@@ -50,7 +50,7 @@ class Collider : public Component {
 };
 
 class BoxCollider : public Collider {
-  public:
+public:
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 center);
     Vector3 size() const { return size_; }
@@ -59,14 +59,14 @@ class BoxCollider : public Collider {
 
     detail::ShapeSpec Spec() const override;
 
-  private:
+private:
     friend struct ColliderFields;
     Vector3 center_;
     Vector3 size_{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
-  public:
+public:
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 center);
     float radius() const { return radius_; }
@@ -74,7 +74,7 @@ class SphereCollider : public Collider {
 
     detail::ShapeSpec Spec() const override;
 
-  private:
+private:
     friend struct ColliderFields;
     Vector3 center_;
     float radius_ = 0.5f;
@@ -83,7 +83,7 @@ class SphereCollider : public Collider {
 // A cylinder with hemispherical caps along one local axis. The height includes the caps; a
 // height below twice the radius makes a sphere.
 class CapsuleCollider : public Collider {
-  public:
+public:
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 center);
     float radius() const { return radius_; }
@@ -96,7 +96,7 @@ class CapsuleCollider : public Collider {
 
     detail::ShapeSpec Spec() const override;
 
-  private:
+private:
     friend struct ColliderFields;
     Vector3 center_;
     float radius_ = 0.5f;

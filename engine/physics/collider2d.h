@@ -15,7 +15,7 @@ struct Collider2DState;
 // dropped; the object's turn about z turns it), on the object's layer. It exists for the 2D
 // queries only: nothing in the 2D world moves by itself.
 class Collider2D : public Component {
-  public:
+public:
     ~Collider2D() override;
 
     void OnEnable() override;
@@ -24,11 +24,11 @@ class Collider2D : public Component {
     Vector2 offset() const { return offset_; }
     void SetOffset(Vector2 offset);
 
-  protected:
+protected:
     Collider2D() = default;
     void ShapeChanged();
 
-  private:
+private:
     friend class Physics2DWorld;
     friend struct Collider2DFields;
 
@@ -38,21 +38,21 @@ class Collider2D : public Component {
 };
 
 class BoxCollider2D : public Collider2D {
-  public:
+public:
     Vector2 size() const { return size_; }
     void SetSize(Vector2 size);
 
-  private:
+private:
     friend struct Collider2DFields;
     Vector2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
-  public:
+public:
     float radius() const { return radius_; }
     void SetRadius(float radius);
 
-  private:
+private:
     friend struct Collider2DFields;
     float radius_ = 0.5f;
 };

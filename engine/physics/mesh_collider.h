@@ -11,13 +11,13 @@ namespace engine {
 // changing its vertices or triangles, rebuilds the shape before the next step or query.
 // On a moving body it collides only with primitives, never with another mesh.
 class MeshCollider : public Collider {
-  public:
+public:
     const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
     void SetSharedMesh(Ref<Mesh> mesh);
 
     detail::ShapeSpec Spec() const override;
 
-  private:
+private:
     friend struct ColliderFields;
     Ref<Mesh> sharedMesh_;
 };

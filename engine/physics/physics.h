@@ -34,7 +34,7 @@ struct RaycastHit {
 // Queries see transforms moved by code since the last step. A ray does not hit a convex
 // collider it starts inside, nor a mesh collider from behind.
 class Physics {
-  public:
+public:
     // The closest hit along the ray within maxDistance on the layers of layerMask.
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                         float maxDistance = Mathf::Infinity, int layerMask = kAllLayers,

@@ -38,7 +38,7 @@ Vector2 FromBox2D(const b2Vec2& v) {
 
 // The closest fixture on the wanted layers; equal fractions go to the older collider.
 class ClosestRay : public b2RayCastCallback {
-  public:
+public:
     explicit ClosestRay(int layerMask) : layerMask_(static_cast<unsigned>(layerMask)) {}
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
@@ -60,14 +60,14 @@ class ClosestRay : public b2RayCastCallback {
     Vector2 point, normal;
     float fraction = 1.0f;
 
-  private:
+private:
     unsigned layerMask_;
 };
 
 }  // namespace
 
 class Physics2DWorld::Impl {
-  public:
+public:
     Impl() : world_(b2Vec2(0.0f, 0.0f)) {}
 
     void Add(Collider2D& collider) {
@@ -130,7 +130,7 @@ class Physics2DWorld::Impl {
         }
     }
 
-  private:
+private:
     void Sync() {
         if (!dirty_ && syncedVersion_ == Transform::GlobalVersion()) return;
         for (auto& state : colliders_) SyncCollider(*state);

@@ -27,7 +27,7 @@ struct RaycastHit2D {
 
 // The running engine's two-dimensional physics (Engine::Current()).
 class Physics2D {
-  public:
+public:
     // The first collider along the ray on the layers of layerMask. The direction need not be
     // unit length; the distance is in world units. A ray does not hit a collider it starts in.
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = Mathf::Infinity,
@@ -37,7 +37,7 @@ class Physics2D {
 // The engine module behind Physics2D: a Box2D world of the enabled 2D colliders, kept in line
 // with their transforms before each query.
 class Physics2DWorld : public EngineModule {
-  public:
+public:
     Physics2DWorld();
     ~Physics2DWorld() override;
 
@@ -48,7 +48,7 @@ class Physics2DWorld : public EngineModule {
 
     class Impl;
 
-  private:
+private:
     friend class Collider2D;
     void Add(Collider2D& collider);
     void Remove(Collider2D& collider);

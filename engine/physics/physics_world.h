@@ -17,7 +17,7 @@ namespace engine {
 // the transforms and works out which colliders entered triggers; after the step
 // (AfterPhysicsStep) it sends OnTriggerEnter to both objects of each new pair.
 class PhysicsWorld : public EngineModule {
-  public:
+public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -58,7 +58,7 @@ class PhysicsWorld : public EngineModule {
 
     class Impl;
 
-  private:
+private:
     friend class Rigidbody;
     friend class Collider;
 

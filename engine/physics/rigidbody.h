@@ -22,7 +22,7 @@ struct BodyState;
 // Forces and impulses wait for the next step: velocity() reads the old velocity until the
 // step has run. Angular quantities are in radians and world axes.
 class Rigidbody : public Component {
-  public:
+public:
     Rigidbody();
     ~Rigidbody() override;
 
@@ -73,7 +73,7 @@ class Rigidbody : public Component {
     bool IsSleeping() const;
     void WakeUp();
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct RigidbodyFields;
 

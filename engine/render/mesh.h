@@ -16,7 +16,7 @@ namespace engine {
 // points to (clockwise winding seen from the front, in the engine's left-handed axes).
 // The per-vertex lists (uv, normals, tangents) are either empty or one entry per vertex.
 class Mesh : public Asset {
-  public:
+public:
     using Asset::Asset;
 
     const std::vector<Vector3>& vertices() const { return vertices_; }
@@ -51,7 +51,7 @@ class Mesh : public Asset {
     // Bumped by every change of the geometry; colliders rebuild when it moves.
     std::uint32_t Version() const { return version_; }
 
-  private:
+private:
     friend struct MeshFields;
 
     template <class T>

@@ -8,11 +8,11 @@ namespace engine {
 
 // Holds the mesh its object is drawn with.
 class MeshFilter : public Component {
-  public:
+public:
     const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
     void SetSharedMesh(Ref<Mesh> mesh) { sharedMesh_ = mesh; }
 
-  private:
+private:
     friend struct MeshFilterFields;
     Ref<Mesh> sharedMesh_;
 };

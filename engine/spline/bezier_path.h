@@ -29,7 +29,7 @@ struct CubicBezier {
 // has 3n - 2 points. A closed loop has 3n: after the last anchor come the two controls of the
 // segment that leads back to the first anchor.
 class BezierPath {
-  public:
+public:
     // A straight open path 10 units long along +z, so that a fresh path component has a shape.
     BezierPath();
     // Throws std::invalid_argument, saying what is wrong, when the count does not fit the form
@@ -59,7 +59,7 @@ class BezierPath {
 
     friend bool operator==(const BezierPath& a, const BezierPath& b);
 
-  private:
+private:
     std::vector<Vector3> points_;
     bool closed_ = false;
 };

@@ -15,7 +15,7 @@ namespace engine {
 // Every change made through this component samples a new vertex path object and destroys the old
 // one, so that anything still linking to the old shape reads none rather than stale points.
 class PathCreator : public Component {
-  public:
+public:
     PathCreator();
     ~PathCreator() override;
 
@@ -39,7 +39,7 @@ class PathCreator : public Component {
     // Samples the path again, for changes made to the fields or to the object's placement.
     void NotifyPathModified();
 
-  private:
+private:
     void Rebuild();
 
     std::unique_ptr<VertexPath> vertexPath_;

@@ -21,7 +21,7 @@ double AngleDegrees(Vector3 a, Vector3 b) {
 }
 
 class SegmentSampler {
-  public:
+public:
     SegmentSampler(const BezierSegment& segment, const VertexPathSettings& settings,
                    SampledPolyline& out)
         : segment_(segment), out_(out) {
@@ -49,7 +49,7 @@ class SegmentSampler {
         return UnitOrZero(segment_[3] - segment_[0]);
     }
 
-  private:
+private:
     void Split(float t0, float t1, int depth) {
         constexpr int kProbes = 4;
         double turning = 0;

@@ -18,7 +18,7 @@ namespace engine {
 // best segment so far by more than any rounding of those measurements, or of the box distance
 // (in float), could explain.
 class SegmentTree {
-  public:
+public:
     struct Hit {
         int segment = 0;
         // Where along the segment the nearest point lies, in [0, 1].
@@ -40,7 +40,7 @@ class SegmentTree {
     // The same answer by measuring every segment in index order; the reference for the tree.
     Hit NearestByScan(Vector3 position) const;
 
-  private:
+private:
     static constexpr int kLeafSize = 8;  // measured two at a time
     static_assert(kLeafSize % 2 == 0);
 

@@ -31,7 +31,7 @@ enum class EndOfPathInstruction {
 // It is an engine object so that links to it read none once its path component replaces it;
 // the vertex path itself never changes after it is built.
 class VertexPath : public Object {
-  public:
+public:
     // Samples `path`, whose points are mapped to world space through `space` as it is now (or
     // taken as world points when there is none).
     explicit VertexPath(const BezierPath& path, const VertexPathSettings& settings = {},
@@ -77,7 +77,7 @@ class VertexPath : public Object {
     // t read through an end mode into [0, 1]. A t that is not a number reads as 0.
     static float ApplyEndOfPath(float t, EndOfPathInstruction end);
 
-  private:
+private:
     // A place on the polyline: segment i, a fraction of the way to its end vertex.
     struct Place {
         int segment = 0;

@@ -8,7 +8,7 @@ namespace Quillfen::Physics::PID {
 // Tuning sets kept as shared assets, so several runners can be authored from one set of gains.
 
 class PIDSerializedParameters : public engine::Asset {
-  public:
+public:
     float kP = 1;
     float kI = 1;
     float kD = 1;
@@ -17,7 +17,7 @@ class PIDSerializedParameters : public engine::Asset {
 };
 
 class Vector3PidSerializedParameters : public engine::Asset {
-  public:
+public:
     float kP = 1;
     float kI = 1;
     float kD = 1;

@@ -10,7 +10,7 @@ namespace Quillfen::Physics::PID {
 // the body's forward axis (turning it toward its heading), one aligning its up axis (keeping it
 // upright). The caller applies both every step.
 class RotationPIDController {
-  public:
+public:
     // Copied into both inner controllers on every update, so changed gains apply at once.
     float kP = 1;
     float kI = 1;

@@ -8,7 +8,7 @@ namespace Quillfen::Physics::PID {
 // body should be and where it is into a control output (a force or a torque). Each owner keeps
 // its own instance, and with it its own integral and last error.
 class Vector3PIDController {
-  public:
+public:
     float kP = 1;
     float kI = 1;
     float kD = 1;

@@ -25,7 +25,7 @@ namespace detail {
 
 // The channel without arguments.
 class GameEvent : public engine::Asset {
-  public:
+public:
     // Invokes the response of every registered listener, the most recently registered first.
     // With nobody listening it only logs a warning naming the channel.
     void Raise();
@@ -33,14 +33,14 @@ class GameEvent : public engine::Asset {
     void RegisterListener(GameEventListener& listener);
     void UnregisterListener(GameEventListener& listener);
 
-  private:
+private:
     // Registration order, each listener at most once; the channel does not own them.
     std::vector<engine::Ref<GameEventListener>> _listeners;
 };
 
 // Registers itself on `gameEvent` while enabled and answers each raise with `response`.
 class GameEventListener : public engine::Component {
-  public:
+public:
     engine::Ref<GameEvent> gameEvent;
     engine::BindableEvent<> response;
 

@@ -30,7 +30,7 @@ class GameEventOf;
 // response; this registers on the channel while enabled and forwards each raise.
 template <class... Args>
 class GameEventListenerOf : public engine::Component {
-  public:
+public:
     using Channel = GameEventOf<Args...>;
     using ResponseEvent = engine::BindableEvent<Args...>;
 
@@ -54,7 +54,7 @@ class GameEventOf : public engine::Asset {
     static_assert(sizeof...(Args) >= 1 && sizeof...(Args) <= 4,
                   "channels carry one to four arguments; GameEvent has none");
 
-  public:
+public:
     using Listener = GameEventListenerOf<Args...>;
 
     // Notifies every registered listener with the arguments, the most recently registered
@@ -85,11 +85,11 @@ class GameEventOf : public engine::Asset {
         if (found != _listeners.end()) _listeners.erase(found);
     }
 
-  protected:
+protected:
     // A channel is an asset of a concrete class deriving from this one.
     GameEventOf() = default;
 
-  private:
+private:
     // Registration order, each listener at most once; the channel does not own them.
     std::vector<engine::Ref<Listener>> _listeners;
 };
@@ -97,7 +97,7 @@ class GameEventOf : public engine::Asset {
 // The listener whose channel and response are authored fields, `gameEvent` and `response`.
 template <class ChannelClass>
 class AuthoredGameEventListener : public ChannelClass::Listener {
-  public:
+public:
     using Base = typename ChannelClass::Listener;
     using InternalEvent = typename Base::ResponseEvent;
 
@@ -107,7 +107,7 @@ class AuthoredGameEventListener : public ChannelClass::Listener {
     engine::Ref<typename Base::Channel> GameEvent() const override { return gameEvent; }
     InternalEvent* Response() override { return &response; }
 
-  protected:
+protected:
     AuthoredGameEventListener() = default;
 };
 

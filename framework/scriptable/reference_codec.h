@@ -50,7 +50,7 @@ struct ReferenceCodec {
         }
     }
 
-  private:
+private:
     static std::string Form() {
         return "{\"constant\": value} or {\"" + std::string(R::kLinkKey) + "\": \"asset:path\"}";
     }

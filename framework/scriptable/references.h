@@ -22,14 +22,14 @@ namespace Quillfen::References {
 // Base of every reference. It carries no data; its virtual functions stand for the general
 // equality test and hash that each family refines.
 class ScriptableReference {
-  public:
+public:
     virtual ~ScriptableReference() = 0;
 
     // The same record, unless a family says otherwise. Comparing with no object is false.
     virtual bool Equals(const ScriptableReference* other) const { return other == this; }
     virtual std::size_t GetHashCode() const { return std::hash<const void*>{}(this); }
 
-  protected:
+protected:
     ScriptableReference() = default;
     ScriptableReference(const ScriptableReference&) = default;
     ScriptableReference& operator=(const ScriptableReference&) = default;
@@ -48,7 +48,7 @@ struct ReferenceDefault<engine::Quaternion> {
 // A constant or a link to a `Variable`. It starts in constant mode; the mode is authored.
 template <class Variable>
 class VariableReference : public ScriptableReference {
-  public:
+public:
     using VariableType = Variable;
     using ValueType = typename Variable::ValueType;
     // The content key of the variable form.
@@ -59,12 +59,12 @@ class VariableReference : public ScriptableReference {
     explicit VariableReference(engine::Ref<Variable> variable)
         : useConstant(false), Reference(variable) {}
 
-  private:
+private:
     template <class R>
     friend struct ReferenceCodec;
     bool useConstant = true;
 
-  public:
+public:
     ValueType Constant = ReferenceDefault<ValueType>::Value();
     engine::Ref<Variable> Reference;
 
@@ -83,7 +83,7 @@ class VariableReference : public ScriptableReference {
     // Two references are never compared through ==: use Equals, or compare the values.
     friend bool operator==(const VariableReference&, const VariableReference&) = delete;
 
-  protected:
+protected:
     // What the operators that go straight to the variable act on: they need it present, so a
     // missing one throws engine::NullReferenceError before anything changes.
     ValueType& Direct() { return useConstant ? Constant : Reference->value; }
@@ -100,7 +100,7 @@ class VariableReference : public ScriptableReference {
 // A reference whose value can also be written through it.
 template <class Variable>
 class WritableVariableReference : public VariableReference<Variable> {
-  public:
+public:
     using VariableReference<Variable>::VariableReference;
     using typename VariableReference<Variable>::ValueType;
 
@@ -113,7 +113,7 @@ class WritableVariableReference : public VariableReference<Variable> {
 
 // Every operator reads `Value`, so a missing variable counts as false.
 class BoolReference : public VariableReference<Variables::BoolVariable> {
-  public:
+public:
     using VariableReference::VariableReference;
 
     // Equal to a BoolReference (exactly this class) with the same value.
@@ -131,7 +131,7 @@ class BoolReference : public VariableReference<Variables::BoolVariable> {
 // shared value. Comparisons take a float and compare the value converted to float, so values
 // beyond 2^24 round first. ++, -- and comparisons need the variable in variable mode.
 class IntReference : public WritableVariableReference<Variables::IntVariable> {
-  public:
+public:
     using WritableVariableReference::WritableVariableReference;
 
     bool Equals(const ScriptableReference* other) const override;
@@ -178,14 +178,14 @@ class IntReference : public WritableVariableReference<Variables::IntVariable> {
         return r.AsFloat() < static_cast<float>(f);
     }
 
-  private:
+private:
     float AsFloat() const { return static_cast<float>(Direct()); }
 };
 
 // Arithmetic yields a plain float and changes nothing; ++ and -- change the constant or the
 // shared value. ++, -- and comparisons need the variable in variable mode.
 class FloatReference : public WritableVariableReference<Variables::FloatVariable> {
-  public:
+public:
     using WritableVariableReference::WritableVariableReference;
 
     bool Equals(const ScriptableReference* other) const override;
@@ -233,28 +233,28 @@ class FloatReference : public WritableVariableReference<Variables::FloatVariable
 
 // Always yields a text: the constant starts empty and a missing variable reads as empty.
 class StringReference : public VariableReference<Variables::StringVariable> {
-  public:
+public:
     using VariableReference::VariableReference;
 };
 class SceneObjectReference : public VariableReference<Variables::SceneObjectVariable> {
-  public:
+public:
     using VariableReference::VariableReference;
 };
 class TransformReference : public VariableReference<Variables::TransformVariable> {
-  public:
+public:
     using VariableReference::VariableReference;
 };
 // Starts at, and falls back to, the identity.
 class QuaternionReference : public VariableReference<Variables::QuaternionVariable> {
-  public:
+public:
     using VariableReference::VariableReference;
 };
 class Vector2Reference : public VariableReference<Variables::Vector2Variable> {
-  public:
+public:
     using VariableReference::VariableReference;
 };
 class Vector3Reference : public VariableReference<Variables::Vector3Variable> {
-  public:
+public:
     using VariableReference::VariableReference;
 };
 

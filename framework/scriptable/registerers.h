@@ -16,12 +16,12 @@ namespace Quillfen::Registerers {
 // authored link and what it publishes.
 template <class Variable>
 class VariableRegisterer : public engine::Component {
-  public:
+public:
     using ValueType = typename Variable::ValueType;
 
     void OnCreate() override { VariableLink()->value = OwnValue(); }
 
-  protected:
+protected:
     virtual const engine::Ref<Variable>& VariableLink() const = 0;
     virtual ValueType OwnValue() const = 0;
 };
@@ -31,23 +31,23 @@ class VariableRegisterer : public engine::Component {
 // authored link and its member (often one it stored at creation).
 template <class Set>
 class RuntimeSetRegisterer : public engine::Component {
-  public:
+public:
     using ElementType = typename Set::ElementType;
 
     void OnEnable() override { RuntimeSetLink()->Add(OwnMember()); }
     void OnDisable() override { RuntimeSetLink()->Remove(OwnMember()); }
 
-  protected:
+protected:
     virtual const engine::Ref<Set>& RuntimeSetLink() const = 0;
     virtual ElementType OwnMember() const = 0;
 };
 
 // Publishes its own transform, so others can find this object through `transformVariable`.
 class TransformRegisterer : public VariableRegisterer<Variables::TransformVariable> {
-  public:
+public:
     engine::Ref<Variables::TransformVariable> transformVariable;
 
-  protected:
+protected:
     const engine::Ref<Variables::TransformVariable>& VariableLink() const override {
         return transformVariable;
     }

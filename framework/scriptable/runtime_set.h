@@ -61,7 +61,7 @@ struct SameMember<engine::Vector3> {
 // owning them: object members are weak links, which read as none once the object is destroyed.
 template <class T>
 class RuntimeSet : public engine::Asset {
-  public:
+public:
     using ElementType = T;
 
     // Read directly by the users. Created empty with the asset and never replaced, so a pointer
@@ -79,11 +79,11 @@ class RuntimeSet : public engine::Asset {
         if (found != Items.end()) Items.erase(found);
     }
 
-  protected:
+protected:
     // Only the concrete sets are assets of their own.
     RuntimeSet() = default;
 
-  private:
+private:
     typename std::vector<T>::iterator Find(const T& element) {
         return std::find_if(Items.begin(), Items.end(),
                             [&](const T& item) { return SameMember<T>{}(item, element); });

@@ -16,10 +16,10 @@ namespace Quillfen::References {
 
 // Base of every set reference; it carries no data.
 class ScriptableRuntimeSetReference {
-  public:
+public:
     virtual ~ScriptableRuntimeSetReference() = 0;
 
-  protected:
+protected:
     ScriptableRuntimeSetReference() = default;
     ScriptableRuntimeSetReference(const ScriptableRuntimeSetReference&) = default;
     ScriptableRuntimeSetReference& operator=(const ScriptableRuntimeSetReference&) = default;
@@ -27,7 +27,7 @@ class ScriptableRuntimeSetReference {
 
 template <class Set>
 class RuntimeSetReference : public ScriptableRuntimeSetReference {
-  public:
+public:
     using SetType = Set;
     using ElementType = typename Set::ElementType;
     using List = std::vector<ElementType>;
@@ -37,12 +37,12 @@ class RuntimeSetReference : public ScriptableRuntimeSetReference {
     explicit RuntimeSetReference(List constant) : Constant(std::move(constant)) {}
     explicit RuntimeSetReference(engine::Ref<Set> set) : useConstant(false), Reference(set) {}
 
-  private:
+private:
     template <class R>
     friend struct ReferenceCodec;
     bool useConstant = true;
 
-  public:
+public:
     List Constant;
     engine::Ref<Set> Reference;
 
@@ -60,19 +60,19 @@ class RuntimeSetReference : public ScriptableRuntimeSetReference {
 
 class SceneObjectRuntimeSetReference
     : public RuntimeSetReference<RuntimeSets::SceneObjectRuntimeSet> {
-  public:
+public:
     using RuntimeSetReference::RuntimeSetReference;
 };
 class TransformRuntimeSetReference : public RuntimeSetReference<RuntimeSets::TransformRuntimeSet> {
-  public:
+public:
     using RuntimeSetReference::RuntimeSetReference;
 };
 class Vector2RuntimeSetReference : public RuntimeSetReference<RuntimeSets::Vector2RuntimeSet> {
-  public:
+public:
     using RuntimeSetReference::RuntimeSetReference;
 };
 class Vector3RuntimeSetReference : public RuntimeSetReference<RuntimeSets::Vector3RuntimeSet> {
-  public:
+public:
     using RuntimeSetReference::RuntimeSetReference;
 };
 

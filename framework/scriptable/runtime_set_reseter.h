@@ -11,12 +11,12 @@ namespace Quillfen::RuntimeSets {
 // until their registerers are disabled and enabled again.
 template <class T>
 class RuntimeSetReseter : public engine::Component {
-  public:
+public:
     engine::Ref<RuntimeSet<T>> runtimeSet;
 
     void OnEnable() override { runtimeSet->Items.clear(); }
 
-  protected:
+protected:
     // Only the concrete reseters are components of their own.
     RuntimeSetReseter() = default;
 };

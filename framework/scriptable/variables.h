@@ -23,7 +23,7 @@ namespace Quillfen::Variables {
 // link, the all-zero quaternion), and an implicit conversion that reads it.
 template <class T>
 class ScriptableVariable : public engine::Asset {
-  public:
+public:
     using ValueType = T;
 
     T value{};
@@ -41,7 +41,7 @@ class ScriptableVariable : public engine::Asset {
 };
 
 class BoolVariable : public ScriptableVariable<bool> {
-  public:
+public:
     // Equal to another BoolVariable (exactly this class) holding the same value.
     bool Equals(const engine::Object* other) const override;
     std::size_t GetHashCode() const override;
@@ -56,7 +56,7 @@ class BoolVariable : public ScriptableVariable<bool> {
 // Arithmetic on an integer variable changes the shared value and yields the variable itself, so
 // `x + 5` and `x += 5` both add 5 for every reader. Overflow wraps around.
 class IntVariable : public ScriptableVariable<int> {
-  public:
+public:
     // The value itself.
     std::size_t GetHashCode() const override;
 
@@ -142,7 +142,7 @@ class IntVariable : public ScriptableVariable<int> {
 // Unlike the integer variable, arithmetic on a float variable yields a plain number and leaves
 // the variable alone; only ++ and -- change it.
 class FloatVariable : public ScriptableVariable<float> {
-  public:
+public:
     std::size_t GetHashCode() const override;
 
     FloatVariable& operator++() {
@@ -193,7 +193,7 @@ class FloatVariable : public ScriptableVariable<float> {
 
 // A float with an authored range for editors and displays; nothing clamps `value` to it.
 class RangeVariable : public FloatVariable {
-  public:
+public:
     float min = 0;
     float max = 0;
 };

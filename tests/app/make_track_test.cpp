@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,7 +24,8 @@ class ContentCopy : public ::testing::Test {
 protected:
     // One folder a test and process: ctest runs tests side by side.
     fs::path copy = fs::temp_directory_path() /
-                    (std::string("quillfen_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                    (std::string("quillfen_") +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                      std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(copy);
@@ -39,10 +39,12 @@ TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
     for (int run = 0; run < 2; ++run) {  // again over its own output: the new mesh replaces the old
         std::ostringstream out, errors;
         ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "track", out, errors), 0) << errors.str();
-        EXPECT_NE(out.str().find("-> assets/meshes/race/track.json"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("-> assets/meshes/race/track.json"), std::string::npos)
+            << out.str();
         EXPECT_TRUE(fs::exists(copy / "assets/meshes/race/track.json"));
         const std::string scene = ReadFile(copy / "scenes/race.json");
-        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos) << "run " << run;
+        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos)
+            << "run " << run;
     }
     std::ostringstream out, errors;
     EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,7 +21,8 @@ TEST(ToolValidate, ShippedContentPasses) {
 }
 
 TEST(ToolValidate, BrokenCopyFailsWithFileAndPath) {
-    const fs::path copy = fs::temp_directory_path() / ("quillfen_validate_copy_" + std::to_string(::getpid()));
+    const fs::path copy =
+        fs::temp_directory_path() / ("quillfen_validate_copy_" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::copy(kShipped, copy, fs::copy_options::recursive);
     std::ofstream(copy / "scenes" / "turntable.json")

@@ -10,7 +10,7 @@ namespace testing_support {
 
 // An engine with a physics world and helpers that build small scenes of boxes and balls.
 class PhysicsTest : public EngineTest {
-  protected:
+protected:
     static constexpr float kStep = 0.02f;
 
     engine::PhysicsWorld& world = engine::PhysicsWorld::Install(engine);

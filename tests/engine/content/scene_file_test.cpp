@@ -72,8 +72,8 @@ TEST_F(SceneFileTest, ReadsEveryKindOfValueAndLink) {
 
 TEST_F(SceneFileTest, SavingAndLoadingAgainGivesTheSameFile) {
     const Json first = engine::SaveScene(Load("level"));
-    const auto path =
-        std::filesystem::temp_directory_path() / ("quillfen_round_trip_" + std::to_string(::getpid()) + ".json");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quillfen_round_trip_" + std::to_string(::getpid()) + ".json");
     engine::WriteFileAtomically(path, first.dump(2));
     engine::Scene& again =
         engine.Scenes().LoadSceneFile(path, "again", engine::LoadSceneMode::Additive);

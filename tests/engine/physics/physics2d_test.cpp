@@ -13,7 +13,7 @@ constexpr int kWalls = 12;
 constexpr int kTargets = 13;
 
 class Physics2DTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         // A wall at x = 2 (1 thick, 4 tall) between the origin and a round target at x = 4.
         wall = &Create("wall");

@@ -22,7 +22,7 @@ class QueriesTest : public PhysicsTest {};
 // A ray down the y axis from y = 10 over a floor on kGround (top at y = 0) and a wall slab on
 // kWall (top at y = 5).
 class RaycastTest : public QueriesTest {
-  protected:
+protected:
     void SetUp() override {
         StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10}, kGround);
         StaticBox("slab", {0, 4.5f, 0}, {2, 1, 2}, kWall);

@@ -16,14 +16,14 @@ std::vector<std::string> heard;
 
 // Notes each trigger enter as "receiver<-other".
 class Listener : public engine::Component {
-  public:
+public:
     void OnTriggerEnter(Collider& other) override {
         heard.push_back(Owner().Name() + "<-" + other.Owner().Name());
     }
 };
 
 class TriggersTest : public PhysicsTest {
-  protected:
+protected:
     void SetUp() override { heard.clear(); }
     std::vector<std::string> Take() { return std::exchange(heard, {}); }
 
@@ -125,7 +125,7 @@ TEST_F(TriggersTest, DisabledColliderEntersAgainWhenEnabled) {
 
 TEST_F(TriggersTest, DestroyingInACallbackIsSafe) {
     class Destroyer : public engine::Component {
-      public:
+    public:
         void OnTriggerEnter(Collider& other) override { engine::DestroyImmediate(other.Owner()); }
     };
     auto& zone = Zone();

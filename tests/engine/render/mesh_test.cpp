@@ -17,7 +17,7 @@ using engine::Vector4;
 using testing_support::EngineTest;
 
 class MeshTest : public EngineTest {
-  protected:
+protected:
     // A 2 × 4 quad in the x-z plane, its front face up, u along x and v along z.
     Mesh& Quad() {
         Mesh& mesh = engine.Assets().Create<Mesh>("quad");

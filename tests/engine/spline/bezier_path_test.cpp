@@ -97,7 +97,7 @@ TEST(BezierPathTest, ThroughAnchorsPassesEveryAnchorSmoothly) {
 }
 
 class BezierPathContentTest : public ::testing::Test {
-  protected:
+protected:
     engine::Engine engine;
 
     BezierPath Read(const engine::Json& json) {

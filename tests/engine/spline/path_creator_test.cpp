@@ -14,7 +14,7 @@ using engine::Vector3;
 using engine::VertexPath;
 
 class PathCreatorTest : public testing_support::EngineTest {
-  protected:
+protected:
     engine::SceneObject& object = Create("track");
     PathCreator& creator = object.AddComponent<PathCreator>();
     int updates = 0;

@@ -18,7 +18,7 @@ constexpr float kPi = 3.14159265358979f;
 
 // A path along +z from the origin, 10 long.
 class StraightPathTest : public ::testing::Test {
-  protected:
+protected:
     VertexPath path{spline_test::StraightPath({0, 0, 0}, {0, 0, 10})};
 };
 

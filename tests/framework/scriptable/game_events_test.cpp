@@ -25,14 +25,14 @@ class LapEventListener : public AuthoredGameEventListener<LapEvent> {};
 
 // A listener that has no response to invoke.
 class SilentIntListener : public GameEventListenerOf<int> {
-  public:
+public:
     engine::Ref<IntGameEvent> gameEvent;
     engine::Ref<Channel> GameEvent() const override { return gameEvent; }
     ResponseEvent* Response() override { return nullptr; }
 };
 
 class GameEventTest : public testing_support::EngineTest {
-  protected:
+protected:
     Quillfen::GameEvents::GameEvent& channel =
         engine.Assets().Create<Quillfen::GameEvents::GameEvent>("LevelWon");
     std::vector<std::string> heard;

@@ -31,7 +31,7 @@ ENGINE_REGISTER_TYPE(Tuning, "ReferenceCodecTestTuning") {
 }
 
 class ReferenceCodecTest : public ::testing::Test {
-  protected:
+protected:
     ReferenceCodecTest() {
         speed = &Adopt<FloatVariable>("variables/Speed");
         count = &Adopt<IntVariable>("variables/Count");

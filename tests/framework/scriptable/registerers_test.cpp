@@ -13,7 +13,7 @@ using Quillfen::Registerers::TransformRegisterer;
 using Quillfen::Variables::TransformVariable;
 
 class TransformRegistererTest : public testing_support::EngineTest {
-  protected:
+protected:
     TransformVariable& variable = engine.Assets().Create<TransformVariable>("Player");
 };
 

@@ -25,10 +25,10 @@ using Quillfen::Registerers::RuntimeSetRegisterer;
 
 // Lists its object's transform while enabled, as the game's registerers list their parts.
 class TransformSetRegisterer : public RuntimeSetRegisterer<TransformRuntimeSet> {
-  public:
+public:
     engine::Ref<TransformRuntimeSet> transformRuntimeSet;
 
-  protected:
+protected:
     const engine::Ref<TransformRuntimeSet>& RuntimeSetLink() const override {
         return transformRuntimeSet;
     }
@@ -36,7 +36,7 @@ class TransformSetRegisterer : public RuntimeSetRegisterer<TransformRuntimeSet> 
 };
 
 class RuntimeSetTest : public testing_support::EngineTest {
-  protected:
+protected:
     TransformRuntimeSet& transforms = engine.Assets().Create<TransformRuntimeSet>("Transforms");
 
     // Components are added to an inactive object so that their links are set before they act.
