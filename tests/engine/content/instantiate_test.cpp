@@ -25,13 +25,13 @@ protected:
 };
 
 TEST_F(InstantiateTest, TemplateCopyLinksIntoItselfAndKeepsOutsideLinks) {
-    engine::SceneObject& prefab = engine.Assets().LoadTemplate("runners/Runner");
-    EXPECT_FALSE(prefab.GetComponent<ContentProbe>()->created) << "templates stay inert";
-    EXPECT_EQ(&engine.Assets().LoadTemplate("runners/Runner"), &prefab) << "loaded once per path";
+    engine::SceneObject& runnerTemplate = engine.Assets().LoadTemplate("runners/Runner");
+    EXPECT_FALSE(runnerTemplate.GetComponent<ContentProbe>()->created) << "templates stay inert";
+    EXPECT_EQ(&engine.Assets().LoadTemplate("runners/Runner"), &runnerTemplate) << "loaded once per path";
 
     engine::SceneObject& a =
-        engine::Instantiate(prefab, Vector3{5, 0, 0}, engine::Quaternion::Identity());
-    engine::SceneObject& b = engine::Instantiate(prefab);
+        engine::Instantiate(runnerTemplate, Vector3{5, 0, 0}, engine::Quaternion::Identity());
+    engine::SceneObject& b = engine::Instantiate(runnerTemplate);
     ContentProbe& rootA = *a.GetComponent<ContentProbe>();
     ContentProbe& bodyA = *a.GetTransform().GetChild(0).Owner().GetComponent<ContentProbe>();
     ContentProbe& rootB = *b.GetComponent<ContentProbe>();
