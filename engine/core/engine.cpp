@@ -43,6 +43,7 @@ Engine::~Engine() {
 
 void Engine::SetProject(ProjectSettings settings) {
     *project_ = std::move(settings);
+    for (auto& module : modules_) module->UseProject(*this, *project_);
 }
 
 Engine& Engine::Current() {

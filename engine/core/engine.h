@@ -31,6 +31,8 @@ public:
     virtual void Render(Engine&) {}
     // Last in the frame, after deferred destruction: asynchronous work reports back.
     virtual void EndOfFrame(Engine&) {}
+    // When the engine takes project settings (and when the module joins an engine that has them).
+    virtual void UseProject(Engine&, const ProjectSettings&) {}
 };
 
 struct EngineSettings {
@@ -70,6 +72,7 @@ public:
         auto module = std::make_unique<M>(std::forward<Args>(args)...);
         M& added = *module;
         modules_.push_back(std::move(module));
+        added.UseProject(*this, Project());
         return added;
     }
     template <class M>

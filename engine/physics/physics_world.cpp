@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "engine/content/project.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/physics/internal/world_state.h"
@@ -64,6 +65,10 @@ PhysicsWorld& PhysicsWorld::Install(Engine& engine) {
 
 std::int64_t PhysicsWorld::NativeAllocationCount() {
     return gNativeAllocations.load(std::memory_order_relaxed);
+}
+
+void PhysicsWorld::UseProject(Engine&, const ProjectSettings& project) {
+    SetCollisionMatrix(project.collisionMatrix);
 }
 
 void PhysicsWorld::StepPhysics(Engine&, float step) {

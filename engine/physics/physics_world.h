@@ -30,6 +30,8 @@ public:
 
     void StepPhysics(Engine& engine, float step) override;
     void AfterPhysicsStep(Engine& engine) override;
+    // The project's layer collision matrix.
+    void UseProject(Engine& engine, const ProjectSettings& project) override;
 
     bool autoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }

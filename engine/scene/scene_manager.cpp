@@ -172,7 +172,7 @@ bool SceneManager::SetActiveScene(Scene& scene) {
 }
 
 Scene& SceneManager::PersistentScene() {
-    if (!persistent_) persistent_ = std::make_unique<Scene>(*engine_, "DontDestroyOnLoad");
+    if (!persistent_) persistent_ = std::make_unique<Scene>(*engine_, "Persistent");
     return *persistent_;
 }
 

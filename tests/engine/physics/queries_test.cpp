@@ -1,4 +1,5 @@
 #include "engine/content/asset_database.h"
+#include "engine/content/project.h"
 #include "engine/core/transform.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh.h"
@@ -231,6 +232,27 @@ TEST_F(QueriesTest, BallsRestOnAMeshFloor) {
     engine::Rigidbody& ball = Ball("ball", {0, 2, 0});
     Steps(150);
     EXPECT_NEAR(ball.position().y, 0.5f, 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsProject, TheProjectsCollisionMatrixReachesTheWorld) {
+    engine::Engine engine;
+    engine::ProjectSettings project;
+    project.collisionMatrix[3] &= ~(1u << 5);
+    project.collisionMatrix[5] &= ~(1u << 3);
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Install(engine);
+    EXPECT_TRUE(world.GetLayerCollision(3, 5));
+    engine.SetProject(project);
+    EXPECT_FALSE(world.GetLayerCollision(3, 5));
+    EXPECT_TRUE(world.GetLayerCollision(3, 4));
+
+    engine::Engine later;
+    later.SetProject(project);
+    EXPECT_FALSE(engine::PhysicsWorld::Install(later).GetLayerCollision(5, 3))
+        << "installed after the project";
 }
 
 }  // namespace
