@@ -22,8 +22,8 @@ namespace {
 static_assert(sizeof(CapsuleMeshAlgorithm) <= sizeof(btConvexConcaveCollisionAlgorithm));
 
 struct Closest {
-    btVector3 onSegment;
-    btVector3 onTriangle;
+    btVector3 onSegment{0, 0, 0};
+    btVector3 onTriangle{0, 0, 0};
     btScalar distanceSquared = BT_LARGE_FLOAT;
 
     void Offer(const btVector3& s, const btVector3& t) {
