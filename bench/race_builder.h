@@ -23,6 +23,7 @@
 #include "game/tools/path_mesh_maker.h"
 #include "game/track/path_follower.h"
 #include "game/track/path_sets.h"
+#include "runner_builder.h"
 
 namespace bench {
 
@@ -79,39 +80,11 @@ struct Race {
         return path;
     }
 
-    // A runner as the game's content authors one: capsule, body, ground ray, follower, controller.
+    // A runner as the game's content authors one, registered among the runners.
     CharacterController& Runner(engine::Vector3 position, engine::Quaternion rotation) {
-        engine::SceneObject& object = scene.CreateObject("runner");
-        object.SetActive(false);
-        object.SetLayer(kCharacterLayer);
-        object.GetTransform().SetPositionAndRotation(position, rotation);
-        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.5f);
-        capsule.SetHeight(2);
-        object.AddComponent<engine::Rigidbody>().SetConstraints(
-            engine::RigidbodyConstraints::FreezeRotationX |
-            engine::RigidbodyConstraints::FreezeRotationZ);
-        auto& ground = object.AddComponent<Quillfen::Character::GroundDetector>();
-        ground.groundLayer = 1 << kGroundLayer;
-        ground.onGroundDistance = 1.1f;
-        auto& follower = object.AddComponent<PathFollower>();
-        follower.pathCreators = pathCreators;
-        follower.paths = vertexPaths;
-        object.AddComponent<PathFollowerRuntimeSetRegisterer>().pathFollowerRuntimeSet = runners;
-        auto& runner = object.AddComponent<CharacterController>();
-        runner.speed = Quillfen::References::FloatReference(10.0f);
-        runner.airSpeed = Quillfen::References::FloatReference(5.0f);
-        runner.steeringSpeed = Quillfen::References::FloatReference(1.0f);
-        runner.steeringSpeedOnShortcuts = Quillfen::References::FloatReference(0.5f);
-        runner.velocityPidController.kP = 5;
-        runner.velocityPidController.kI = 1;
-        runner.velocityPidController.kD = 0;
-        runner.airControlVelocityPidController = runner.velocityPidController;
-        runner.rotationPidController.kP = 40;
-        runner.rotationPidController.kI = 0;
-        runner.rotationPidController.kD = 40;
-        object.SetActive(true);
-        return runner;
+        const testing_support::RunnerSetup setup{kCharacterLayer, kGroundLayer, &pathCreators,
+                                                 &vertexPaths, &runners};
+        return testing_support::AddRunner(scene, setup, position, rotation);
     }
 
     // Runners spread evenly along the path, facing along it, in `lanes` side by side.

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "framework/character/ground_detector.h"
 #include "game/track_fixture.h"
+#include "support/runner_builder.h"
 
 namespace {
 
@@ -35,38 +36,10 @@ protected:
     }
 
     CharacterController& Runner(const char* name, Vector3 position, float headingDegrees) {
-        engine::SceneObject& object = Create(name);
-        object.SetActive(false);
-        object.SetLayer(kCharacter);
-        object.GetTransform().SetPositionAndRotation(position,
-                                                     Quaternion::Euler(0, headingDegrees, 0));
-        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.5f);
-        capsule.SetHeight(2);
-        // Runners stay upright by their constraints; the controller only turns them about up.
-        object.AddComponent<engine::Rigidbody>().SetConstraints(
-            engine::RigidbodyConstraints::FreezeRotationX |
-            engine::RigidbodyConstraints::FreezeRotationZ);
-        auto& ground = object.AddComponent<GroundDetector>();
-        ground.groundLayer = 1 << kGround;
-        ground.onGroundDistance = 1.1f;
-        auto& follower = object.AddComponent<PathFollower>();
-        follower.pathCreators = pathCreators;
-        follower.paths = vertexPaths;
-        auto& runner = object.AddComponent<CharacterController>();
-        runner.speed = FloatReference(10.0f);
-        runner.airSpeed = FloatReference(5.0f);
-        runner.steeringSpeed = FloatReference(1.0f);
-        runner.steeringSpeedOnShortcuts = FloatReference(0.5f);
-        runner.velocityPidController.kP = 5;
-        runner.velocityPidController.kI = 1;
-        runner.velocityPidController.kD = 0;
-        runner.airControlVelocityPidController = runner.velocityPidController;
-        runner.rotationPidController.kP = 40;
-        runner.rotationPidController.kI = 0;
-        runner.rotationPidController.kD = 40;
-        object.SetActive(true);
-        return runner;
+        testing_support::RunnerSetup setup{kCharacter, kGround, &pathCreators, &vertexPaths,
+                                           nullptr};
+        return testing_support::AddRunner(scene, setup, position,
+                                          Quaternion::Euler(0, headingDegrees, 0), name);
     }
 
     static engine::Rigidbody& Body(CharacterController& runner) {
