@@ -12,7 +12,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+
+#include "engine/physics/internal/mesh_data.h"
 
 namespace engine::detail {
 namespace {
@@ -149,6 +152,10 @@ public:
             closest.Offer(q_, ClosestOnTriangle(q_, a, b, c));
             ClosestEdges(a, b, c, closest);
             if (closest.distanceSquared > reach_ * reach_) return;
+            if (flatEdges_ && BelongsToAFlatNeighbour(triangle, flatEdges_[triangleIndex], face,
+                                                      closest.onSegment)) {
+                return;
+            }
             const btScalar distance = btSqrt(closest.distanceSquared);
             if (distance > SIMD_EPSILON) {
                 normal = (closest.onSegment - closest.onTriangle) / distance;
@@ -161,7 +168,31 @@ public:
         Report(triangle, partId, triangleIndex, normal, onTriangle + normal * margin_, depth);
     }
 
+    // Offers only the triangles' contacts that may keep the capsule off the surface, and reads
+    // which of their edges lie flat against a neighbour from `flatEdges` (may be null).
+    void SetFlatEdges(const std::uint8_t* flatEdges) { flatEdges_ = flatEdges; }
+
 private:
+    // Whether the capsule's nearest point stands over the plane beyond edges that this triangle
+    // shares with neighbours in its plane only. The neighbour there offers the same contact with
+    // the face's normal; this triangle's edge would offer it tilted, and from a point off the
+    // capsule's underside, which sets a lying capsule rolling.
+    static bool BelongsToAFlatNeighbour(const btVector3* corners, std::uint8_t flat,
+                                        const btVector3& face, const btVector3& point) {
+        if (flat == 0) return false;
+        constexpr btScalar kTolerance = 1e-4f;
+        bool beyond = false;
+        for (int k = 0; k < 3; ++k) {
+            const btVector3& from = corners[k];
+            const btVector3 edge = corners[(k + 1) % 3] - from;
+            const btScalar out = edge.cross(face).dot(point - from);  // |edge| times the distance
+            if (out * out <= kTolerance * kTolerance * edge.length2() || out < 0) continue;
+            if (!(flat & (1u << k))) return false;
+            beyond = true;
+        }
+        return beyond;
+    }
+
     // Whether the whole segment lies beyond the edge from `from` to `to`, farther out than the
     // reach: a cheap rejection of the thin triangles of a long road whose boxes hold the capsule.
     bool OutsideAnEdge(const btVector3& from, const btVector3& to, const btVector3& face) const {
@@ -211,6 +242,7 @@ private:
 
     btVector3 p_, q_;
     btScalar radius_, margin_, reach_;
+    const std::uint8_t* flatEdges_ = nullptr;
     const btCollisionObjectWrapper& mesh_;
     btManifoldResult& result_;
 };
@@ -261,7 +293,16 @@ void CapsuleMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body
     btVector3 low = p, high = p;
     low.setMin(q);
     high.setMax(q);
-    mesh->processAllTriangles(&tester, low - extent, high + extent);
+    if (const auto* data = static_cast<const MeshData*>(mesh->getUserPointer())) {
+        tester.SetFlatEdges(data->flatEdges.data());
+        data->grid.ForEachNear(low - extent, high + extent, [&](int triangle) {
+            btVector3 corners[3];
+            data->Corners(triangle, corners);
+            tester.processTriangle(corners, 0, triangle);
+        });
+    } else {
+        mesh->processAllTriangles(&tester, low - extent, high + extent);
+    }
     result->refreshContactPoints();
 }
 

@@ -2,8 +2,6 @@
 // is tested exactly as its own primitive, so that the parts of a compound body, their layers
 // and their trigger flags all answer for themselves.
 
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -40,42 +38,39 @@ void ForEachPart(const btCollisionObject* object, Fn&& fn) {
     }
 }
 
-class MeshRay : public btTriangleCallback {
-public:
-    MeshRay(Vector3 origin, Vector3 direction, float maxDistance)
-        : origin_(origin), direction_(direction), best_(maxDistance) {}
-    void processTriangle(btVector3* corners, int, int) override {
+// The nearest front face a ray meets in a mesh, walking the mesh's grid from the ray's origin.
+bool RayAgainstMesh(const detail::MeshData& mesh, Vector3 origin, Vector3 direction,
+                    float maxDistance, detail::RayResult& out) {
+    float best = maxDistance;
+    bool found = false;
+    mesh.grid.ForEachAlong(ToBullet(origin), ToBullet(direction), maxDistance, [&](int triangle) {
+        btVector3 corners[3];
+        mesh.Corners(triangle, corners);
         detail::RayResult result;
-        if (detail::RayTriangle(origin_, direction_, FromBullet(corners[0]), FromBullet(corners[1]),
-                                FromBullet(corners[2]), best_, result)) {
-            best_ = result.distance;
-            hit = result;
+        if (detail::RayTriangle(origin, direction, FromBullet(corners[0]), FromBullet(corners[1]),
+                                FromBullet(corners[2]), best, result)) {
+            best = result.distance;
+            out = result;
             found = true;
         }
-    }
-    detail::RayResult hit;
+        return best;
+    });
+    return found;
+}
+
+bool SphereAgainstMesh(const detail::MeshData& mesh, Vector3 center, float radius) {
     bool found = false;
-
-private:
-    Vector3 origin_, direction_;
-    float best_;
-};
-
-class MeshOverlap : public btTriangleCallback {
-public:
-    MeshOverlap(Vector3 center, float radius) : center_(center), radius_(radius) {}
-    void processTriangle(btVector3* corners, int, int) override {
+    const btVector3 extent(radius, radius, radius);
+    mesh.grid.ForEachNear(ToBullet(center) - extent, ToBullet(center) + extent, [&](int triangle) {
         if (found) return;
+        btVector3 corners[3];
+        mesh.Corners(triangle, corners);
         const Vector3 closest = detail::ClosestPointOnTriangle(
-            center_, FromBullet(corners[0]), FromBullet(corners[1]), FromBullet(corners[2]));
-        found = (closest - center_).SqrMagnitude() <= radius_ * radius_;
-    }
-    bool found = false;
-
-private:
-    Vector3 center_;
-    float radius_;
-};
+            center, FromBullet(corners[0]), FromBullet(corners[1]), FromBullet(corners[2]));
+        found = (closest - center).SqrMagnitude() <= radius * radius;
+    });
+    return found;
+}
 
 // A ray against one collider, in its primitive's frame.
 bool RayAgainst(const ColliderState& c, Vector3 origin, Vector3 direction, float maxDistance,
@@ -89,15 +84,8 @@ bool RayAgainst(const ColliderState& c, Vector3 origin, Vector3 direction, float
         case ShapeSpec::Kind::Capsule:
             return detail::RayCapsule(origin, direction, p.radius, p.halfHeight, p.axis,
                                       maxDistance, out);
-        case ShapeSpec::Kind::Mesh: {
-            if (!c.mesh) return false;
-            MeshRay ray(origin, direction, maxDistance);
-            static_cast<btBvhTriangleMeshShape*>(c.shape.get())
-                ->performRaycast(&ray, ToBullet(origin),
-                                 ToBullet(origin + direction * maxDistance));
-            out = ray.hit;
-            return ray.found;
-        }
+        case ShapeSpec::Kind::Mesh:
+            return c.mesh && RayAgainstMesh(*c.mesh, origin, direction, maxDistance, out);
     }
     return false;
 }
@@ -111,15 +99,8 @@ bool SphereAgainst(const ColliderState& c, Vector3 center, float radius) {
             return detail::SphereOverlapsSphere(center, radius, p.radius);
         case ShapeSpec::Kind::Capsule:
             return detail::SphereOverlapsCapsule(center, radius, p.radius, p.halfHeight, p.axis);
-        case ShapeSpec::Kind::Mesh: {
-            if (!c.mesh) return false;
-            MeshOverlap overlap(center, radius);
-            const btVector3 extent(radius, radius, radius);
-            static_cast<const btBvhTriangleMeshShape*>(c.shape.get())
-                ->processAllTriangles(&overlap, ToBullet(center) - extent,
-                                      ToBullet(center) + extent);
-            return overlap.found;
-        }
+        case ShapeSpec::Kind::Mesh:
+            return c.mesh && SphereAgainstMesh(*c.mesh, center, radius);
     }
     return false;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
-
 // The Bullet side of PhysicsWorld, shared by its source files and by nothing else: game code
 // never sees a Bullet type.
 
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/physics/internal/mesh_data.h"
 #include "engine/physics/internal/pose_stamp.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_spec.h"
@@ -35,16 +34,6 @@ struct Primitive {
     float radius = 0;
     float halfHeight = 0;  // capsule core, caps excluded
     int axis = 1;
-};
-
-// The triangles behind a mesh shape, scaled, in the layout Bullet reads them in.
-struct MeshData {
-    std::vector<float> vertices;  // x, y, z per vertex
-    std::vector<int> indices;     // three per triangle
-    std::unique_ptr<btTriangleIndexVertexArray> triangles;
-    // Which triangle edges are shared, so that contacts on the inside edges of a smooth surface
-    // take the surface's normal rather than bumping bodies that slide over them.
-    std::unique_ptr<btTriangleInfoMap> edges;
 };
 
 // One enabled collider. A solid collider of a body is a child of the body's shape; a trigger

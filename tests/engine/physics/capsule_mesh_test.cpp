@@ -47,7 +47,10 @@ TEST_F(CapsuleOnMeshTest, UprightAndLyingCapsulesComeToRestOnTheSurface) {
     engine::Rigidbody& upright = Capsule({0, 2, 0}, engine::Quaternion::Identity());
     upright.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     engine::Rigidbody& lying = Capsule({3, 2, 3}, engine::Quaternion::Euler(0, 0, 90));
-    Simulate(3.0f);
+    Simulate(2.0f);
+    // Awake still: the contacts at the seams under a lying capsule must not set it rolling.
+    EXPECT_LT(lying.angularVelocity().Magnitude(), 0.01f);
+    Simulate(1.0f);
     EXPECT_NEAR(upright.position().y, 1.0f, 0.02f);
     EXPECT_NEAR(lying.position().y, 0.5f, 0.02f);
     EXPECT_LT(upright.velocity().Magnitude(), 0.05f);

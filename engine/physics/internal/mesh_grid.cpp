@@ -1,0 +1,170 @@
+#include "engine/physics/internal/mesh_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace engine::detail {
+namespace {
+
+btVector3 Corner(const std::vector<float>& vertices, int index) {
+    const float* v = &vertices[3 * static_cast<std::size_t>(index)];
+    return {v[0], v[1], v[2]};
+}
+
+// Whether the projections of the triangle and the box onto `axis` overlap.
+bool OverlapOn(const btVector3& axis, const btVector3 (&t)[3], const btVector3& half) {
+    const float p0 = axis.dot(t[0]), p1 = axis.dot(t[1]), p2 = axis.dot(t[2]);
+    const float r = half.x() * std::fabs(axis.x()) + half.y() * std::fabs(axis.y()) +
+                    half.z() * std::fabs(axis.z());
+    return std::min({p0, p1, p2}) <= r && std::max({p0, p1, p2}) >= -r;
+}
+
+// The separating-axis test of a triangle against a box centred at the origin: the box's three
+// axes, the triangle's plane, and the nine crossings of their edges.
+bool TriangleMeetsBox(const btVector3 (&t)[3], const btVector3& half) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = std::min({t[0][axis], t[1][axis], t[2][axis]});
+        const float high = std::max({t[0][axis], t[1][axis], t[2][axis]});
+        if (low > half[axis] || high < -half[axis]) return false;
+    }
+    const btVector3 edges[3] = {t[1] - t[0], t[2] - t[1], t[0] - t[2]};
+    if (!OverlapOn(edges[0].cross(edges[1]), t, half)) return false;
+    static const btVector3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const btVector3& edge : edges) {
+        for (const btVector3& boxAxis : kAxes) {
+            if (!OverlapOn(boxAxis.cross(edge), t, half)) return false;
+        }
+    }
+    return true;
+}
+
+// Filing a triangle in more cells than this, on average, means the cells are too small for it.
+constexpr std::size_t kMostCellsPerTriangle = 24;
+
+}  // namespace
+
+void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>& indices) {
+    *this = MeshGrid{};
+    const std::size_t triangles = indices.size() / 3;
+    if (triangles == 0) return;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    double area = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const btVector3 a = Corner(vertices, indices[3 * t]);
+        const btVector3 b = Corner(vertices, indices[3 * t + 1]);
+        const btVector3 c = Corner(vertices, indices[3 * t + 2]);
+        for (const btVector3* v : {&a, &b, &c}) {
+            lo.setMin(*v);
+            hi.setMax(*v);
+        }
+        area += 0.5 * (b - a).cross(c - a).length();
+    }
+    // Cells about as wide as a typical triangle: each triangle then lies in a few cells and
+    // each cell holds a few triangles.
+    const btVector3 size = hi - lo;
+    const float largest = std::max({size.x(), size.y(), size.z(), 1e-3f});
+    const float fewestCells = largest / static_cast<float>((1 << kCoordinateBits) - 2);
+    cell_ = std::max({static_cast<float>(std::sqrt(2 * area / static_cast<double>(triangles))),
+                      largest / 4096.0f, fewestCells, 1e-3f});
+    seen_.assign(triangles, 0);
+    // A padding of a tenth of a cell keeps triangles lying on the grid's faces inside it.
+    origin_ = lo - btVector3(cell_, cell_, cell_) * 0.1f;
+    while (!File(vertices, indices)) cell_ *= 2;
+}
+
+bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& indices) {
+    const std::size_t triangles = indices.size() / 3;
+    std::vector<std::pair<std::uint64_t, int>> filed;
+    dims_[0] = dims_[1] = dims_[2] = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        btVector3 corners[3];
+        btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = Corner(vertices, indices[3 * t + static_cast<std::size_t>(k)]);
+            low.setMin(corners[k]);
+            high.setMax(corners[k]);
+        }
+        for (int axis = 0; axis < 3; ++axis)
+            dims_[axis] = std::max(dims_[axis], CoordinateOf(high[axis], axis) + 1);
+        // Cells are tested a little larger than they are, so that a point on a face between two
+        // cells finds its triangle from either side.
+        const btVector3 half = btVector3(cell_, cell_, cell_) * 0.5f * 1.001f;
+        const int x0 = CoordinateOf(low.x(), 0), x1 = CoordinateOf(high.x(), 0);
+        const int y0 = CoordinateOf(low.y(), 1), y1 = CoordinateOf(high.y(), 1);
+        const int z0 = CoordinateOf(low.z(), 2), z1 = CoordinateOf(high.z(), 2);
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                for (int z = z0; z <= z1; ++z) {
+                    const btVector3 centre = origin_ + btVector3(static_cast<float>(x) + 0.5f,
+                                                                 static_cast<float>(y) + 0.5f,
+                                                                 static_cast<float>(z) + 0.5f) *
+                                                           cell_;
+                    const btVector3 local[3] = {corners[0] - centre, corners[1] - centre,
+                                                corners[2] - centre};
+                    if (TriangleMeetsBox(local, half))
+                        filed.emplace_back(KeyOf(x, y, z), static_cast<int>(t));
+                }
+            }
+            if (filed.size() > kMostCellsPerTriangle * triangles) return false;
+        }
+    }
+    std::sort(filed.begin(), filed.end());
+    entries_.resize(filed.size());
+    cells_ = 0;
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+        entries_[i] = filed[i].second;
+        if (i == 0 || filed[i].first != filed[i - 1].first) ++cells_;
+    }
+    std::size_t capacity = 16;
+    while (capacity < 2 * cells_) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    for (std::size_t begin = 0; begin < filed.size();) {
+        std::size_t end = begin;
+        while (end < filed.size() && filed[end].first == filed[begin].first) ++end;
+        const std::uint64_t key = filed[begin].first;
+        std::size_t index = (key * 0x9E3779B97F4A7C15ull) >> 32 & (capacity - 1);
+        while (slots_[index].key != kEmpty) index = (index + 1) & (capacity - 1);
+        slots_[index] = {key, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+        begin = end;
+    }
+    return true;
+}
+
+const MeshGrid::Slot* MeshGrid::Find(std::uint64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t index = (key * 0x9E3779B97F4A7C15ull) >> 32 & mask;
+    for (;;) {
+        const Slot& slot = slots_[index];
+        if (slot.key == key) return &slot;
+        if (slot.key == kEmpty) return nullptr;
+        index = (index + 1) & mask;
+    }
+}
+
+int MeshGrid::CoordinateOf(float value, int axis) const {
+    const float cell = std::floor((value - origin_[axis]) / cell_);
+    const float highest = static_cast<float>((1 << kCoordinateBits) - 1);
+    return static_cast<int>(std::clamp(cell, 0.0f, highest));
+}
+
+bool MeshGrid::RangeOf(const btVector3& lo, const btVector3& hi, CellRange& range) const {
+    if (Empty()) return false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float end = origin_[axis] + static_cast<float>(dims_[axis]) * cell_;
+        // Also refuses a box with a NaN side.
+        if (!(hi[axis] >= origin_[axis] && lo[axis] <= end && lo[axis] <= hi[axis])) return false;
+        range.low[axis] = CoordinateOf(lo[axis], axis);
+        range.high[axis] = std::min(CoordinateOf(hi[axis], axis), dims_[axis] - 1);
+    }
+    return true;
+}
+
+void MeshGrid::NewStamp() const {
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+}
+
+}  // namespace engine::detail
