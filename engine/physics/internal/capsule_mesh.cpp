@@ -116,13 +116,16 @@ bool SegmentThroughTriangle(const btVector3& p, const btVector3& q, const btVect
 class TriangleTester : public btTriangleCallback {
 public:
     TriangleTester(const btVector3& p, const btVector3& q, btScalar radius, btScalar margin,
-                   btScalar reach, const btCollisionObjectWrapper& mesh, btManifoldResult& result)
+                   btScalar reach, const btCollisionObjectWrapper& mesh, const MeshData* meshData,
+                   btManifoldResult& result)
         : p_(p),
           q_(q),
           radius_(radius),
           margin_(margin),
           reach_(reach),
           mesh_(mesh),
+          meshData_(meshData),
+          flatEdges_(meshData ? meshData->flatEdges.data() : nullptr),
           result_(result) {}
 
     void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
@@ -168,11 +171,63 @@ public:
         Report(triangle, partId, triangleIndex, normal, onTriangle + normal * margin_, depth);
     }
 
-    // Offers only the triangles' contacts that may keep the capsule off the surface, and reads
-    // which of their edges lie flat against a neighbour from `flatEdges` (may be null).
-    void SetFlatEdges(const std::uint8_t* flatEdges) { flatEdges_ = flatEdges; }
+    // Tests one of the mesh's own triangles, by the planes worked out for it. Most triangles
+    // near a runner are settled by them: too far from a plane, wholly beyond an edge, under
+    // the capsule's face, or beyond edges shared with flat neighbours only. The rest take the
+    // general test.
+    void Test(int triangle) {
+        const MeshData& mesh = *meshData_;
+        const TriangleFrame& frame = mesh.frames[static_cast<std::size_t>(triangle)];
+        if (frame.face.isZero()) return;
+        const btScalar dp = frame.face.dot(p_) - frame.faceOffset;
+        const btScalar dq = frame.face.dot(q_) - frame.faceOffset;
+        if (std::min(std::abs(dp), std::abs(dq)) > reach_ && (dp > 0) == (dq > 0)) return;
+        unsigned beyondP = 0, beyondQ = 0;  // bit k: past edge k
+        for (int k = 0; k < 3; ++k) {
+            const btScalar op = frame.outward[k].dot(p_) - frame.edgeOffset[k];
+            const btScalar oq = frame.outward[k].dot(q_) - frame.edgeOffset[k];
+            if (op > reach_ && oq > reach_) return;
+            beyondP |= static_cast<unsigned>(op > kEdgeTolerance) << k;
+            beyondQ |= static_cast<unsigned>(oq > kEdgeTolerance) << k;
+        }
+        btVector3 corners[3];
+        mesh.Corners(triangle, corners);
+        if (beyondP == 0 && beyondQ == 0) {
+            FaceContact(corners, triangle, frame.face, dp, dq);
+            return;
+        }
+        // Both ends past the same edges, all shared with flat neighbours: the whole segment is,
+        // and so is its nearest point (see BelongsToAFlatNeighbour).
+        if (beyondP == beyondQ && (beyondP & ~unsigned{mesh.flatEdges[triangle]}) == 0) return;
+        processTriangle(corners, 0, triangle);
+    }
 
 private:
+    // Both ends of the segment stand over the triangle: the nearer end is nearest, straight
+    // along the face's normal, unless the segment passes through it.
+    void FaceContact(btVector3* corners, int triangle, const btVector3& face, btScalar dp,
+                     btScalar dq) {
+        const btVector3 centre = (p_ + q_) * 0.5f;
+        const btVector3 towardsCentre = face.dot(centre - corners[0]) < 0 ? -face : face;
+        if (!((dp > 0 && dq > 0) || (dp < 0 && dq < 0) || dp == dq)) {
+            const btVector3 crossing = p_ + (q_ - p_) * (dp / (dp - dq));
+            Report(corners, 0, triangle, towardsCentre, crossing + towardsCentre * margin_,
+                   -radius_);
+            return;
+        }
+        const bool nearerP = std::abs(dp) <= std::abs(dq);
+        const btScalar offset = nearerP ? dp : dq;
+        const btScalar distance = std::abs(offset);
+        if (distance > reach_) return;
+        const btVector3 onTriangle = (nearerP ? p_ : q_) - face * offset;
+        const btVector3 normal =
+            distance > SIMD_EPSILON ? (offset > 0 ? face : -face) : towardsCentre;
+        Report(corners, 0, triangle, normal, onTriangle + normal * margin_, distance - radius_);
+    }
+
+    // How far past an edge a point must be to count as beyond it.
+    static constexpr btScalar kEdgeTolerance = 1e-4f;
+
     // Whether the capsule's nearest point stands over the plane beyond edges that this triangle
     // shares with neighbours in its plane only. The neighbour there offers the same contact with
     // the face's normal; this triangle's edge would offer it tilted, and from a point off the
@@ -180,13 +235,12 @@ private:
     static bool BelongsToAFlatNeighbour(const btVector3* corners, std::uint8_t flat,
                                         const btVector3& face, const btVector3& point) {
         if (flat == 0) return false;
-        constexpr btScalar kTolerance = 1e-4f;
         bool beyond = false;
         for (int k = 0; k < 3; ++k) {
             const btVector3& from = corners[k];
             const btVector3 edge = corners[(k + 1) % 3] - from;
             const btScalar out = edge.cross(face).dot(point - from);  // |edge| times the distance
-            if (out * out <= kTolerance * kTolerance * edge.length2() || out < 0) continue;
+            if (out * out <= kEdgeTolerance * kEdgeTolerance * edge.length2() || out < 0) continue;
             if (!(flat & (1u << k))) return false;
             beyond = true;
         }
@@ -242,8 +296,9 @@ private:
 
     btVector3 p_, q_;
     btScalar radius_, margin_, reach_;
-    const std::uint8_t* flatEdges_ = nullptr;
     const btCollisionObjectWrapper& mesh_;
+    const MeshData* meshData_;  // the triangles' frames and flat edges, when known
+    const std::uint8_t* flatEdges_;
     btManifoldResult& result_;
 };
 
@@ -289,17 +344,14 @@ void CapsuleMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body
     const btScalar reach = radius + manifold_->getContactBreakingThreshold();
 
     const btVector3 extent(reach, reach, reach);
-    TriangleTester tester(p, q, radius, margin, reach, *meshWrap, *result);
+    const auto* data = static_cast<const MeshData*>(mesh->getUserPointer());
+    TriangleTester tester(p, q, radius, margin, reach, *meshWrap, data, *result);
     btVector3 low = p, high = p;
     low.setMin(q);
     high.setMax(q);
-    if (const auto* data = static_cast<const MeshData*>(mesh->getUserPointer())) {
-        tester.SetFlatEdges(data->flatEdges.data());
-        data->grid.ForEachNear(low - extent, high + extent, [&](int triangle) {
-            btVector3 corners[3];
-            data->Corners(triangle, corners);
-            tester.processTriangle(corners, 0, triangle);
-        });
+    if (data) {
+        data->grid.ForEachNear(low - extent, high + extent,
+                               [&](int triangle) { tester.Test(triangle); });
     } else {
         mesh->processAllTriangles(&tester, low - extent, high + extent);
     }

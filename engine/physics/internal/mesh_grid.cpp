@@ -60,13 +60,16 @@ void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>&
         }
         area += 0.5 * (b - a).cross(c - a).length();
     }
-    // Cells about as wide as a typical triangle: each triangle then lies in a few cells and
-    // each cell holds a few triangles.
+    // Cells a third as wide as a typical triangle. On a track, whose triangles span its width,
+    // that is about a runner's width: a runner's contact query then reads a few cells holding
+    // a few triangles each. Wider cells hand it more triangles to reject, narrower ones more
+    // cells to look up; the race benchmark does best between a fifth and a half.
     const btVector3 size = hi - lo;
     const float largest = std::max({size.x(), size.y(), size.z(), 1e-3f});
     const float fewestCells = largest / static_cast<float>((1 << kCoordinateBits) - 2);
-    cell_ = std::max({static_cast<float>(std::sqrt(2 * area / static_cast<double>(triangles))),
-                      largest / 4096.0f, fewestCells, 1e-3f});
+    cell_ =
+        std::max({static_cast<float>(0.3 * std::sqrt(2 * area / static_cast<double>(triangles))),
+                  largest / 4096.0f, fewestCells, 1e-3f});
     seen_.assign(triangles, 0);
     // A padding of a tenth of a cell keeps triangles lying on the grid's faces inside it.
     origin_ = lo - btVector3(cell_, cell_, cell_) * 0.1f;

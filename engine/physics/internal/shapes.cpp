@@ -57,24 +57,6 @@ void BuildCapsule(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const 
     c.primitive.axis = axis;
 }
 
-// Neighbours folded by less than this count as lying in one plane.
-constexpr float kFlatEdgeAngle = 0.01f;
-
-void MarkFlatEdges(MeshData& data) {
-    const int count = static_cast<int>(data.indices.size() / 3);
-    data.flatEdges.assign(static_cast<std::size_t>(count), 0);
-    for (int t = 0; t < count; ++t) {
-        // Bullet files a single-part mesh's triangles under their own index.
-        const btTriangleInfo* info = data.edges->find(btHashInt(t));
-        if (!info) continue;
-        const float angles[3] = {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle,
-                                 info->m_edgeV2V0Angle};
-        for (int k = 0; k < 3; ++k) {
-            if (std::fabs(angles[k]) < kFlatEdgeAngle) data.flatEdges[t] |= 1u << k;
-        }
-    }
-}
-
 void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Object* context) {
     c.mesh.reset();
     const Mesh* mesh = spec.mesh;
@@ -124,8 +106,7 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
     auto shape = std::make_unique<btBvhTriangleMeshShape>(data->triangles.get(), true, true);
     data->edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(shape.get(), data->edges.get());
-    MarkFlatEdges(*data);
-    data->grid.Build(data->vertices, data->indices);
+    data->Prepare();
     shape->setUserPointer(data.get());
     c.shape = std::move(shape);
     c.mesh = std::move(data);
