@@ -97,6 +97,9 @@ PhysicsWorld::Impl::Impl()
       world_(&dispatcher_, &broadphase_, &solver_, &configuration_),
       filter_(matrix) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    // New pairs are found once per step, tree against tree, rather than each time a moving
+    // body's box is updated: with a crowd of runners that is cheaper.
+    broadphase_.m_deferedcollide = true;
     detail::CapsuleMeshAlgorithm::Register(dispatcher_);
     world_.setGravity(detail::ToBullet(gravity));
     gContactAddedCallback = &SmoothInternalEdges;
