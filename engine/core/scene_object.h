@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,7 +49,14 @@ public:
     void SetActive(bool active);
 
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        ++layerChanges_;
+    }
+    // Counts the layer changes of every object, so that what is worked out from layers knows
+    // when to look again.
+    static std::uint64_t LayerChanges() { return layerChanges_; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
@@ -94,6 +102,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::string contentId_;
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
     bool staged_ = false;

@@ -1,6 +1,6 @@
-// Ray casts and sphere overlaps: Bullet's broadphase finds the candidates, then each collider
-// is tested exactly as its own primitive, so that the parts of a compound body, their layers
-// and their trigger flags all answer for themselves.
+// Ray casts and sphere overlaps: the query tree finds the candidates by box and layer, then
+// each collider is tested exactly as its own primitive, so that the parts of a compound body,
+// their layers and their trigger flags all answer for themselves.
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +24,6 @@ bool Wanted(const ColliderState& c, int layerMask, QueryTriggerInteraction trigg
     if (c.trigger && triggers == QueryTriggerInteraction::Ignore) return false;
     const int layer = c.collider->Owner().Layer();  // read live: layers may change any time
     return (static_cast<unsigned>(layerMask) >> layer) & 1u;
-}
-
-// Calls fn(collider, world frame) for every collider of a broadphase object.
-template <class Fn>
-void ForEachPart(const btCollisionObject* object, Fn&& fn) {
-    if (const BodyState* body = detail::BodyOf(object)) {
-        for (const ColliderState* part : body->solids) {
-            fn(*part, body->body->getWorldTransform() * part->inBody);
-        }
-    } else if (const ColliderState* collider = detail::ColliderOf(object)) {
-        fn(*collider, object->getWorldTransform());
-    }
 }
 
 // The nearest front face a ray meets in a mesh, walking the mesh's grid from the ray's origin.
@@ -105,33 +93,17 @@ bool SphereAgainst(const ColliderState& c, Vector3 center, float radius) {
     return false;
 }
 
-class RayCollector : public btBroadphaseRayCallback {
+// The nearest hit among the colliders offered to it.
+class RayCollector {
 public:
-    RayCollector(Vector3 origin, Vector3 direction, float length, float treeLength, int layerMask,
+    RayCollector(Vector3 origin, Vector3 direction, float length, int layerMask,
                  QueryTriggerInteraction triggers)
         : origin_(origin),
           direction_(direction),
           best_(length),
           layerMask_(layerMask),
-          triggers_(triggers) {
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
-        m_lambda_max = treeLength;
-    }
+          triggers_(triggers) {}
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        ForEachPart(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                    [&](const ColliderState& c, const btTransform& frame) { Test(c, frame); });
-        return true;
-    }
-
-    const ColliderState* hit = nullptr;
-    float distance = 0;
-    Vector3 normal;
-
-private:
     void Test(const ColliderState& c, const btTransform& frame) {
         if (!Wanted(c, layerMask_, triggers_)) return;
         const btTransform toLocal = frame.inverse();
@@ -146,11 +118,24 @@ private:
         normal = FromBullet(frame.getBasis() * ToBullet(result.normal)).Normalized();
     }
 
+    float Best() const { return best_; }
+
+    const ColliderState* hit = nullptr;
+    float distance = 0;
+    Vector3 normal;
+
+private:
     Vector3 origin_, direction_;
     float best_;
     int layerMask_;
     QueryTriggerInteraction triggers_;
 };
+
+// Boxes are tested a little long at the far end of a ray: a hit at exactly that distance, or
+// one sharing its distance with an older collider, is still found.
+float Overreach(float length) {
+    return length + 1e-3f + length * 1e-5f;
+}
 
 // Visits the broadphase leaves whose boxes meet a box, with the caller's stack.
 template <class Fn>
@@ -188,9 +173,10 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
     Sync(false);
     const Vector3 unit = direction.Normalized();
     if (unit == Vector3::Zero() || !(maxDistance >= 0.0f)) return false;
+    const detail::QueryTree& tree = CurrentQueryTree();
     // An endless ray only needs to cross the world's bounds, and stays precise by stopping there.
     btVector3 lo, hi;
-    broadphase_.getBroadphaseAabb(lo, hi);
+    if (!tree.Bounds(lo, hi)) return false;
     float reach = 0.0f;
     for (int corner = 0; corner < 8; ++corner) {
         const Vector3 point{(corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
@@ -198,11 +184,13 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
         reach = std::max(reach, Vector3::Distance(origin, point));
     }
     const float length = std::min(maxDistance, reach + 1.0f);
-    // The tree's box test is strict at the far end: reach a little past it so that a hit at
-    // exactly maxDistance is found; the exact tests keep to the length.
-    const float treeLength = length + 1e-3f + length * 1e-5f;
-    RayCollector collector(origin, unit, length, treeLength, layerMask, triggers);
-    broadphase_.rayTest(ToBullet(origin), ToBullet(origin + unit * treeLength), collector);
+    RayCollector collector(origin, unit, length, layerMask, triggers);
+    tree.Ray(ToBullet(origin), ToBullet(unit), Overreach(length),
+             static_cast<std::uint32_t>(layerMask), [&](int item) {
+                 const QueryItem& candidate = queryItems_[item];
+                 collector.Test(*candidate.collider, candidate.frame);
+                 return Overreach(collector.Best());
+             });
     if (!collector.hit) return false;
     const ColliderState& c = *collector.hit;
     hit.distance = collector.distance;
@@ -220,18 +208,68 @@ std::size_t PhysicsWorld::Impl::OverlapSphere(Vector3 center, float radius,
     if (!(radius >= 0.0f)) return 0;
     Sync(false);
     const btVector3 extent(radius, radius, radius);
-    VisitBox(broadphase_, stack_, ToBullet(center) - extent, ToBullet(center) + extent,
-             [&](const btCollisionObject* object) {
-                 ForEachPart(object, [&](const ColliderState& c, const btTransform& frame) {
-                     if (!Wanted(c, layerMask, triggers)) return;
-                     const Vector3 local = FromBullet(frame.inverse() * ToBullet(center));
-                     if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
-                 });
-             });
+    CurrentQueryTree().Box(ToBullet(center) - extent, ToBullet(center) + extent,
+                           static_cast<std::uint32_t>(layerMask), [&](int item) {
+                               const QueryItem& candidate = queryItems_[item];
+                               const ColliderState& c = *candidate.collider;
+                               if (!Wanted(c, layerMask, triggers)) return;
+                               const Vector3 local =
+                                   FromBullet(candidate.frame.inverse() * ToBullet(center));
+                               if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
+                           });
     std::sort(results.begin(), results.end(), [](const Collider* a, const Collider* b) {
         return a->InstanceId() < b->InstanceId();
     });
     return results.size();
+}
+
+namespace {
+
+// Where a collider the query tree holds is now, and its box there.
+void Place(PhysicsWorld::Impl::QueryItem& item, detail::QueryTree::Leaf& leaf) {
+    const ColliderState& c = *item.collider;
+    item.frame =
+        item.body ? item.body->body->getWorldTransform() * c.inBody : c.object->getWorldTransform();
+    c.shape->getAabb(item.frame, leaf.lo, leaf.hi);
+    // A collider somewhere unreal can never be hit, and must not upset the tree.
+    const btVector3 sum = leaf.lo + leaf.hi;
+    if (!std::isfinite(sum.x() + sum.y() + sum.z())) detail::QueryTree::MakeEmpty(leaf);
+}
+
+}  // namespace
+
+const detail::QueryTree& PhysicsWorld::Impl::CurrentQueryTree() {
+    if (treeStructure_ == structureVersion_ && treeLayerChanges_ == SceneObject::LayerChanges()) {
+        if (treePoses_ != poseVersion_) {
+            for (detail::QueryTree::Leaf& leaf : queryLeaves_) Place(queryItems_[leaf.item], leaf);
+            queryTree_.Refit();
+            treePoses_ = poseVersion_;
+        }
+        return queryTree_;
+    }
+    queryLeaves_.clear();
+    queryItems_.clear();
+    auto add = [&](const ColliderState& c, const BodyState* body) {
+        const int layer = c.collider->Owner().Layer();
+        detail::QueryTree::Leaf leaf;
+        leaf.layers = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+        leaf.item = static_cast<int>(queryItems_.size());
+        queryItems_.push_back({&c, body, btTransform::getIdentity()});
+        Place(queryItems_.back(), leaf);
+        queryLeaves_.push_back(leaf);
+    };
+    for (const auto& body : bodies) {
+        if (!body->inWorld) continue;
+        for (const ColliderState* part : body->solids) add(*part, body.get());
+    }
+    for (const auto& c : colliders) {
+        if (c->object && c->inWorld) add(*c, nullptr);
+    }
+    queryTree_.Build(queryLeaves_);
+    treeStructure_ = structureVersion_;
+    treePoses_ = poseVersion_;
+    treeLayerChanges_ = SceneObject::LayerChanges();
+    return queryTree_;
 }
 
 void PhysicsWorld::Impl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {

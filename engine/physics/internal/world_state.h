@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/internal/mesh_data.h"
 #include "engine/physics/internal/pose_stamp.h"
+#include "engine/physics/internal/query_tree.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_spec.h"
 
@@ -174,6 +175,14 @@ public:
                               int layerMask, QueryTriggerInteraction triggers);
     void WakeBodiesIn(const btVector3& aabbMin, const btVector3& aabbMax);
     btTransform WorldFrameOf(const detail::ColliderState& collider) const;
+    // A collider the query tree holds, where it was when the tree was built.
+    struct QueryItem {
+        const detail::ColliderState* collider;
+        const detail::BodyState* body;  // the body it is a solid of, or null
+        btTransform frame;
+    };
+    // The query tree over the colliders as they are now, built again if the world has changed.
+    const detail::QueryTree& CurrentQueryTree();
 
     void SetGravity(Vector3 gravity);
     bool Collide(int layerA, int layerB) const { return filter_.Collide(layerA, layerB); }
@@ -205,6 +214,10 @@ private:
     void RemoveFromWorld(btCollisionObject& object);
     void ReAddEverything();
     bool MeshesChanged() const;
+    // What changes what the queries see says so: moves by PosesChanged, and colliders or bodies
+    // coming, going or being rebuilt by StructureChanged.
+    void PosesChanged() { ++poseVersion_; }
+    void StructureChanged() { ++structureVersion_; }
 
     void ApplyPending(detail::BodyState& body, float step);
     void WriteBack(detail::BodyState& body);
@@ -232,6 +245,15 @@ private:
     std::vector<detail::TriggerPair> current_, previous_, entered_, dispatching_;
     btManifoldArray manifolds_;
     btAlignedObjectArray<const btDbvtNode*> stack_;
+
+    detail::QueryTree queryTree_;
+    std::vector<detail::QueryTree::Leaf> queryLeaves_;
+    std::vector<QueryItem> queryItems_;
+    std::uint64_t poseVersion_ = 0;
+    std::uint64_t structureVersion_ = 0;
+    std::uint64_t treePoses_ = ~0ull;
+    std::uint64_t treeStructure_ = ~0ull;
+    std::uint64_t treeLayerChanges_ = 0;
 };
 
 }  // namespace engine

@@ -37,6 +37,7 @@ void PhysicsWorld::Impl::Step(float step) {
     // No substeps: exactly one step of exactly `step` seconds.
     world_.stepSimulation(step, 0, step);
     for (auto& body : bodies) WriteBack(*body);
+    PosesChanged();
     syncedVersion_ = Transform::GlobalVersion();  // those moves were ours
     if (triggerCount_ > 0) DetectTriggers();
 }

@@ -60,6 +60,7 @@ BodyState* PhysicsWorld::Impl::BodyAbove(const SceneObject& object) {
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rigidbody) {
+    StructureChanged();
     auto state = std::make_unique<BodyState>();
     state->rigidbody = &rigidbody;
     state->id = rigidbody.Id();
@@ -77,6 +78,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rigidbody) {
+    StructureChanged();
     BodyState* state = rigidbody.state_;
     if (!state) return;
     if (state->inWorld) {
@@ -103,6 +105,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::Impl::AddCollider(Collider& collider) {
+    StructureChanged();
     auto state = std::make_unique<ColliderState>();
     state->collider = &collider;
     state->id = collider.Id();
@@ -115,6 +118,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& collider) {
 }
 
 void PhysicsWorld::Impl::RemoveCollider(Collider& collider) {
+    StructureChanged();
     ColliderState* state = collider.state_;
     if (!state) return;
     Detach(*state);
@@ -255,6 +259,7 @@ void PhysicsWorld::Impl::Detach(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::BuildShape(ColliderState& c) {
+    StructureChanged();
     c.shapeDirty = false;
     if (c.body && !c.trigger) Suspend(*c.body);
     if (c.object && c.inWorld) {
@@ -272,6 +277,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::Suspend(BodyState& body) {
+    StructureChanged();
     if (body.inWorld) {
         Rigidbody& rigidbody = *body.rigidbody;
         rigidbody.velocity_ = detail::FromBullet(body.body->getLinearVelocity());
@@ -286,6 +292,7 @@ void PhysicsWorld::Impl::Suspend(BodyState& body) {
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
+    StructureChanged();
     Suspend(body);
     Rigidbody& rigidbody = *body.rigidbody;
     Transform& transform = rigidbody.GetTransform();
@@ -361,6 +368,7 @@ void PhysicsWorld::Impl::ConfigureBody(BodyState& body, const btVector3& inertia
 
 void PhysicsWorld::Impl::Teleport(BodyState& body, const btTransform& objectPose,
                                   bool keepInterpolation) {
+    PosesChanged();
     const btTransform pose = objectPose * body.centerFrame;
     btRigidBody& simulated = *body.body;
     simulated.setWorldTransform(pose);
@@ -412,6 +420,7 @@ void PhysicsWorld::Impl::RemoveStandalone(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::PlaceStandalone(ColliderState& c) {
+    PosesChanged();
     const btTransform pose = detail::PoseOf(c.collider->GetTransform()) * c.frame;
     const bool wakes = c.inWorld && !c.trigger;
     btVector3 lo, hi;
@@ -429,6 +438,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject& object) {
+    StructureChanged();
     // The layer filter decides every pair, so the group bits let everything through.
     const int all = btBroadphaseProxy::AllFilter;
     if (btRigidBody* body = btRigidBody::upcast(&object)) {
@@ -439,6 +449,7 @@ void PhysicsWorld::Impl::AddToWorld(btCollisionObject& object) {
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(btCollisionObject& object) {
+    StructureChanged();
     if (btRigidBody* body = btRigidBody::upcast(&object)) {
         world_.removeRigidBody(body);
     } else {

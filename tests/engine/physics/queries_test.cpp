@@ -102,6 +102,26 @@ TEST_F(QueriesTest, SeesCollidersMovedSinceTheLastStep) {
     EXPECT_EQ(hit.transform(), &ball.GetTransform());
 }
 
+TEST_F(QueriesTest, SeeLayerChangesAndRemovalsAtOnce) {
+    auto& box = StaticBox("box", {0, 0, 0}, {1, 1, 1}, kGround);
+    engine::Rigidbody& ball = Ball("ball", {5, 0, 0});
+    ball.SetUseGravity(false);
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit, 10, 1 << kGround));
+
+    box.SetLayer(kWall);  // nothing moves
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit, 10, 1 << kGround));
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit, 10, 1 << kWall));
+    ball.Owner().SetLayer(kWall);
+    EXPECT_EQ(Physics::OverlapSphere({5, 0, 0}, 0.1f, 1 << kWall).size(), 1u);
+
+    box.GetComponent<engine::BoxCollider>()->SetEnabled(false);
+    ball.Owner().SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit, 10, 1 << kWall));
+    EXPECT_TRUE(Physics::OverlapSphere({5, 0, 0}, 0.1f, 1 << kWall).empty());
+}
+
 TEST_F(QueriesTest, RaysHitEachShapeOnItsSurface) {
     auto& capsule = Create("capsule");
     capsule.GetTransform().SetPosition({10, 0, 0});
