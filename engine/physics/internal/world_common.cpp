@@ -82,9 +82,23 @@ std::array<std::uint32_t, 32> AllLayersCollide() {
 // Bullet reports contacts against single triangles; a body sliding across a mesh would bounce on
 // every edge between two triangles of one flat surface. The edge information built with each
 // mesh shape turns such contacts back to the surface's own normal.
+//
+// A contact straight along a triangle's own normal has nothing to smooth, and most contacts of
+// bodies on a surface are such: they skip the edge search.
+bool AlongTheFace(const btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+                  int index) {
+    const btCollisionShape* mesh = triangle.getCollisionObject()->getCollisionShape();
+    if (mesh->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    const auto* data = static_cast<const detail::MeshData*>(mesh->getUserPointer());
+    if (!data || index < 0 || static_cast<std::size_t>(index) >= data->frames.size()) return false;
+    const btVector3 face = triangle.getWorldTransform().getBasis() * data->frames[index].face;
+    return face.dot(point.m_normalWorldOnB) >= 1 - 1e-6f;
+}
+
 bool SmoothInternalEdges(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                          const btCollisionObjectWrapper* b, int partB, int indexB) {
     // Manifolds against meshes put the mesh second, so the triangle is always on this side.
+    if (AlongTheFace(point, *b, indexB)) return false;
     btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
     return false;
 }
