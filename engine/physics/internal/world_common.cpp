@@ -112,8 +112,11 @@ PhysicsWorld::Impl::Impl()
       filter_(matrix) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     // New pairs are found once per step, tree against tree, rather than each time a moving
-    // body's box is updated: with a crowd of runners that is cheaper.
+    // body's box is updated: with a crowd of runners that is cheaper. And a moving body's box in
+    // the tree reaches ahead of it by half its size, so that a runner keeps its box for a few
+    // steps instead of being filed again every step.
     broadphase_.m_deferedcollide = true;
+    broadphase_.m_prediction = 1;
     detail::CapsuleMeshAlgorithm::Register(dispatcher_);
     world_.setGravity(detail::ToBullet(gravity));
     gContactAddedCallback = &SmoothInternalEdges;

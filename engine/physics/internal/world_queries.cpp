@@ -177,12 +177,7 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
     // An endless ray only needs to cross the world's bounds, and stays precise by stopping there.
     btVector3 lo, hi;
     if (!tree.Bounds(lo, hi)) return false;
-    float reach = 0.0f;
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 point{(corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
-                            (corner & 4) ? hi.z() : lo.z()};
-        reach = std::max(reach, Vector3::Distance(origin, point));
-    }
+    const float reach = (ToBullet(origin) - (lo + hi) * 0.5f).length() + (hi - lo).length() * 0.5f;
     const float length = std::min(maxDistance, reach + 1.0f);
     RayCollector collector(origin, unit, length, layerMask, triggers);
     tree.Ray(ToBullet(origin), ToBullet(unit), Overreach(length),
