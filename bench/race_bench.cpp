@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <random>
 
 #include "alloc_counter.h"
@@ -29,12 +28,12 @@ void BM_RunnersOnTrack(benchmark::State& state) {
 
         const long long allocationsBefore = AllocationCount();
         const auto start = std::chrono::steady_clock::now();
-        const int steps = static_cast<int>((std::getenv("QSECS") ? std::atof(std::getenv("QSECS")) : 60.0) / kStep);
+        const int steps = static_cast<int>(60.0f / kStep);
         for (int i = 0; i < steps; ++i) engine.Tick(kStep);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-        state.counters["sim_s_per_wall_s"] = steps * kStep / wall;
+        state.counters["sim_s_per_wall_s"] = 60.0 / wall;
         state.counters["allocs_per_step"] =
             static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(steps);
         float speed = 0;
