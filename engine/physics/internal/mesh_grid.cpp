@@ -42,6 +42,22 @@ bool TriangleMeetsBox(const btVector3 (&t)[3], const btVector3& half) {
 // Filing a triangle in more cells than this, on average, means the cells are too small for it.
 constexpr std::size_t kMostCellsPerTriangle = 24;
 
+// Sorts by key a byte at a time, keeping the order of equal keys: the triangles of a cell stay
+// in mesh order. A big track files some hundreds of thousands of entries, which a comparison
+// sort takes several times longer over.
+void SortByKey(std::vector<std::pair<std::uint64_t, int>>& items) {
+    std::uint64_t largest = 0;
+    for (const auto& item : items) largest = std::max(largest, item.first);
+    std::vector<std::pair<std::uint64_t, int>> sorted(items.size());
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 8) {
+        std::size_t starts[257] = {};
+        for (const auto& item : items) ++starts[((item.first >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+        for (const auto& item : items) sorted[starts[(item.first >> shift) & 0xFF]++] = item;
+        items.swap(sorted);
+    }
+}
+
 }  // namespace
 
 void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>& indices) {
@@ -66,20 +82,24 @@ void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>&
     // cells to look up; the race benchmark does best between a fifth and a half.
     const btVector3 size = hi - lo;
     const float largest = std::max({size.x(), size.y(), size.z(), 1e-3f});
-    const float fewestCells = largest / static_cast<float>((1 << kCoordinateBits) - 2);
     cell_ =
         std::max({static_cast<float>(0.3 * std::sqrt(2 * area / static_cast<double>(triangles))),
-                  largest / 4096.0f, fewestCells, 1e-3f});
+                  largest / kMostCellsAlongAnAxis, 1e-3f});
     seen_.assign(triangles, 0);
     // A padding of a tenth of a cell keeps triangles lying on the grid's faces inside it.
     origin_ = lo - btVector3(cell_, cell_, cell_) * 0.1f;
-    while (!File(vertices, indices)) cell_ *= 2;
+    for (;;) {
+        for (int axis = 0; axis < 3; ++axis) {
+            dims_[axis] = static_cast<int>(std::floor((hi[axis] - origin_[axis]) / cell_)) + 1;
+        }
+        if (File(vertices, indices)) break;
+        cell_ *= 2;
+    }
 }
 
 bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& indices) {
     const std::size_t triangles = indices.size() / 3;
     std::vector<std::pair<std::uint64_t, int>> filed;
-    dims_[0] = dims_[1] = dims_[2] = 0;
     for (std::size_t t = 0; t < triangles; ++t) {
         btVector3 corners[3];
         btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
@@ -88,8 +108,6 @@ bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& 
             low.setMin(corners[k]);
             high.setMax(corners[k]);
         }
-        for (int axis = 0; axis < 3; ++axis)
-            dims_[axis] = std::max(dims_[axis], CoordinateOf(high[axis], axis) + 1);
         // Cells are tested a little larger than they are, so that a point on a face between two
         // cells finds its triangle from either side.
         const btVector3 half = btVector3(cell_, cell_, cell_) * 0.5f * 1.001f;
@@ -112,7 +130,7 @@ bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& 
             if (filed.size() > kMostCellsPerTriangle * triangles) return false;
         }
     }
-    std::sort(filed.begin(), filed.end());
+    SortByKey(filed);
     entries_.resize(filed.size());
     cells_ = 0;
     for (std::size_t i = 0; i < filed.size(); ++i) {
@@ -147,8 +165,7 @@ const MeshGrid::Slot* MeshGrid::Find(std::uint64_t key) const {
 
 int MeshGrid::CoordinateOf(float value, int axis) const {
     const float cell = std::floor((value - origin_[axis]) / cell_);
-    const float highest = static_cast<float>((1 << kCoordinateBits) - 1);
-    return static_cast<int>(std::clamp(cell, 0.0f, highest));
+    return static_cast<int>(std::clamp(cell, 0.0f, static_cast<float>(dims_[axis] - 1)));
 }
 
 bool MeshGrid::RangeOf(const btVector3& lo, const btVector3& hi, CellRange& range) const {
@@ -158,7 +175,7 @@ bool MeshGrid::RangeOf(const btVector3& lo, const btVector3& hi, CellRange& rang
         // Also refuses a box with a NaN side.
         if (!(hi[axis] >= origin_[axis] && lo[axis] <= end && lo[axis] <= hi[axis])) return false;
         range.low[axis] = CoordinateOf(lo[axis], axis);
-        range.high[axis] = std::min(CoordinateOf(hi[axis], axis), dims_[axis] - 1);
+        range.high[axis] = CoordinateOf(hi[axis], axis);
     }
     return true;
 }

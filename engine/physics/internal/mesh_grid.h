@@ -42,7 +42,7 @@ private:
         std::uint32_t end = 0;
     };
     static constexpr std::uint64_t kEmpty = std::numeric_limits<std::uint64_t>::max();
-    static constexpr int kCoordinateBits = 21;
+    static constexpr float kMostCellsAlongAnAxis = 4096;
 
     struct CellRange {
         int low[3];
@@ -52,9 +52,11 @@ private:
     bool File(const std::vector<float>& vertices, const std::vector<int>& indices);
     bool RangeOf(const btVector3& lo, const btVector3& hi, CellRange& range) const;
     int CoordinateOf(float value, int axis) const;
-    static std::uint64_t KeyOf(int x, int y, int z) {
-        return (static_cast<std::uint64_t>(x) << (2 * kCoordinateBits)) |
-               (static_cast<std::uint64_t>(y) << kCoordinateBits) | static_cast<std::uint64_t>(z);
+    std::uint64_t KeyOf(int x, int y, int z) const {
+        return (static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(dims_[1]) +
+                static_cast<std::uint64_t>(y)) *
+                   static_cast<std::uint64_t>(dims_[2]) +
+               static_cast<std::uint64_t>(z);
     }
     const Slot* Find(std::uint64_t key) const;
     void NewStamp() const;
@@ -94,12 +96,13 @@ void MeshGrid::ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& vis
         span *= static_cast<std::uint64_t>(range.high[axis] - range.low[axis] + 1);
     if (span > cells_) {
         // A box wider than the mesh's filled cells: read them all instead of probing emptiness.
-        constexpr std::uint64_t kMask = (std::uint64_t{1} << kCoordinateBits) - 1;
+        const auto dy = static_cast<std::uint64_t>(dims_[1]);
+        const auto dz = static_cast<std::uint64_t>(dims_[2]);
         for (const Slot& slot : slots_) {
             if (slot.key == kEmpty) continue;
-            const int c[3] = {static_cast<int>(slot.key >> (2 * kCoordinateBits)),
-                              static_cast<int>((slot.key >> kCoordinateBits) & kMask),
-                              static_cast<int>(slot.key & kMask)};
+            const int c[3] = {static_cast<int>(slot.key / dz / dy),
+                              static_cast<int>(slot.key / dz % dy),
+                              static_cast<int>(slot.key % dz)};
             bool inside = true;
             for (int axis = 0; axis < 3; ++axis)
                 inside = inside && c[axis] >= range.low[axis] && c[axis] <= range.high[axis];
