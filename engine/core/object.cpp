@@ -13,21 +13,13 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
-struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out: it means "none"
+// Which slots are free to hand out again, and how many hold a live object.
+struct SlotUse {
     std::vector<std::uint32_t> free;
     std::size_t live = 0;
 };
 
-Table& TheTable() {
-    static Table table;
-    return table;
-}
+constinit SlotUse gSlotUse;
 
 std::int64_t NextInstanceId() {
     static std::int64_t next = 0;
@@ -43,41 +35,35 @@ std::string Demangle(const char* mangled) {
 
 }  // namespace
 
+constinit std::vector<ObjectTable::Slot> ObjectTable::slots_;
+
 ObjectId ObjectTable::Add(Object* object) {
-    Table& t = TheTable();
+    if (slots_.empty()) slots_.push_back(Slot{});  // slot 0, "none"
     std::uint32_t index;
-    if (!t.free.empty()) {
-        index = t.free.back();
-        t.free.pop_back();
+    if (!gSlotUse.free.empty()) {
+        index = gSlotUse.free.back();
+        gSlotUse.free.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(t.slots.size());
-        t.slots.push_back(Slot{});
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(Slot{});
     }
-    t.slots[index].object = object;
-    ++t.live;
-    return ObjectId{index, t.slots[index].generation};
+    slots_[index].object = object;
+    ++gSlotUse.live;
+    return ObjectId{index, slots_[index].generation};
 }
 
 void ObjectTable::Remove(ObjectId id) {
-    Table& t = TheTable();
-    if (id.slot == 0 || id.slot >= t.slots.size()) return;
-    Slot& slot = t.slots[id.slot];
+    if (id.slot == 0 || id.slot >= slots_.size()) return;
+    Slot& slot = slots_[id.slot];
     if (slot.generation != id.generation) return;
     slot.object = nullptr;
     ++slot.generation;
-    t.free.push_back(id.slot);
-    --t.live;
-}
-
-Object* ObjectTable::Find(ObjectId id) noexcept {
-    Table& t = TheTable();
-    if (id.slot == 0 || id.slot >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[id.slot];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    gSlotUse.free.push_back(id.slot);
+    --gSlotUse.live;
 }
 
 std::size_t ObjectTable::LiveCount() {
-    return TheTable().live;
+    return gSlotUse.live;
 }
 
 Object::Object() : Object(std::string()) {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -31,8 +32,22 @@ class ObjectTable {
 public:
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
-    static Object* Find(ObjectId id) noexcept;
+    // Every link is followed through here, so it is inline.
+    static Object* Find(ObjectId id) noexcept {
+        if (id.slot == 0 || id.slot >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[id.slot];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
     static std::size_t LiveCount();
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+    // Constant-initialised: it is there before any object of static storage is made, and is
+    // gone only after the last of them. Slot 0 is never handed out; it means "none".
+    static constinit std::vector<Slot> slots_;
 };
 
 // Base of everything a link can point at: scene objects, components, scenes and shared assets.
