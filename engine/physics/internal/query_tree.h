@@ -90,7 +90,11 @@ void QueryTree::Ray(const btVector3& origin, const btVector3& direction, float l
     float enter;
     if (!Slab(nodes_[0], origin, inverse, length, enter)) return;
     // Nodes go on the stack once their boxes have met the ray, with the distance they met it.
-    std::pair<int, float> stack[kMaxDepth + 2];
+    struct Pending {
+        int index;
+        float entered;
+    };
+    Pending stack[kMaxDepth + 2];  // left uninitialised: a query pays only for what it pushes
     int depth = 0;
     stack[depth++] = {0, enter};
     while (depth > 0) {
