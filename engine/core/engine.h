@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/lifecycle.h"
@@ -77,6 +78,11 @@ public:
     }
     template <class M>
     M* FindModule() const {
+        // The exact type first: facades look their module up on every call.
+        for (const auto& module : modules_) {
+            const EngineModule& candidate = *module;
+            if (typeid(candidate) == typeid(M)) return static_cast<M*>(module.get());
+        }
         for (const auto& module : modules_) {
             if (auto* match = dynamic_cast<M*>(module.get())) return match;
         }
