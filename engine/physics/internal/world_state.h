@@ -134,6 +134,17 @@ btQuaternion ToBullet(Quaternion q);
 Quaternion FromBullet(const btQuaternion& q);
 btTransform PoseOf(const Transform& transform);
 
+// Bullet's world without its search for predictive contacts. Those are made only for bodies
+// that sweep continuously, and none here does (no motion threshold is ever set); the search
+// would still predict every body's motion each step to find that out.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+};
+
 // Pairs pass the broadphase when the layers collide and at least one side can move.
 class LayerFilter : public btOverlapFilterCallback {
 public:
@@ -230,7 +241,7 @@ private:
     btCollisionDispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_;
+    detail::DynamicsWorld world_;
     detail::LayerFilter filter_;
 
     std::vector<detail::ColliderState*> meshColliders_;
