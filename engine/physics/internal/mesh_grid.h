@@ -21,7 +21,6 @@ public:
     void Build(const std::vector<float>& vertices, const std::vector<int>& indices);
 
     bool Empty() const { return cells_ == 0; }
-    float CellSize() const { return cell_; }
 
     // Calls visit(triangle) once for each triangle filed in a cell that meets the box, in the
     // mesh's own triangle order: what a query finds then does not hang on the cell size.
