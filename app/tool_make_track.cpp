@@ -10,13 +10,13 @@
 #include "engine/content/json_file.h"
 #include "engine/content/project.h"
 #include "engine/content/scene_file.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/geometry/mesh.h"
+#include "engine/geometry/mesh_filter.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/scene/scene.h"
+#include "engine/runtime/engine.h"
 #include "game/tools/path_mesh_maker.h"
 
 namespace quillrun {

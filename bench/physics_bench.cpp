@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {

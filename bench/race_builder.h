@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/content/asset_database.h"
-#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh_filter.h"
 #include "engine/math/layer_mask.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/scene/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/spline/path_creator.h"
 #include "framework/character/ground_detector.h"
@@ -47,7 +47,7 @@ struct Race {
         layers[0] = "Default";
         layers[kCharacterLayer] = "Character";
         layers[kGroundLayer] = "Ground";
-        engine::LayerMask::SetLayerNames(layers);
+        e.Layers().Set(layers);
         engine::PhysicsWorld::Install(e);
     }
 

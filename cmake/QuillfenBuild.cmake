@@ -15,31 +15,51 @@ if(QUILLFEN_SANITIZE)
   target_link_options(quillfen_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Every source folder of a layer is globbed, so adding a file needs no CMake edit.
-function(quillfen_layer_sources out_var)
-  set(all)
-  foreach(dir IN LISTS ARGN)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
-    list(APPEND all ${found})
+# A layer is a static library of one source folder (or a few). Types register themselves from
+# static initialisers in their own source files, which a plain archive would let the linker
+# drop, so layers are always linked whole: whoever links a layer gets every object of it and of
+# the layers below it. A layer names the layers it stands on, and nothing else is linked into
+# it, so an include that reaches up the stack fails to link (see quillfen_layer_probe).
+#
+#   quillfen_layer(NAME FOLDERS folder... [DEPENDS layer...] [LIBRARIES target...])
+function(quillfen_layer name)
+  cmake_parse_arguments(LAYER "" "" "FOLDERS;DEPENDS;LIBRARIES" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS LAYER_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
   endforeach()
-  set(${out_var} ${all} PARENT_SCOPE)
-endfunction()
-
-
-# A layer is an object library: types register themselves from static initialisers in their
-# own source files, which an archive would let the linker drop. Executables therefore name
-# every layer they use (quillfen_link_layers), and each object file is linked exactly once.
-function(quillfen_layer_library name)
-  quillfen_layer_sources(sources ${ARGN})
   if(NOT sources)
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
     file(WRITE "${stub}" "// This layer has no sources yet.\n")
     set(sources "${stub}")
   endif()
-  add_library(${name} OBJECT ${sources})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC quillfen_warnings quillfen_sanitizers ${LAYER_LIBRARIES})
+  foreach(below IN LISTS LAYER_DEPENDS)
+    target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${below}>")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QUILLFEN_LAYERS ${name})
 endfunction()
 
-# Links an executable with the object libraries of the layers it runs on.
+# Links a target with layers, whole.
 function(quillfen_link_layers target)
-  target_link_libraries(${target} PRIVATE ${ARGN})
+  foreach(layer IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
+  endforeach()
+endfunction()
+
+# A program of nothing but one layer and what it declares it stands on: it links only if the
+# layer needs nothing above itself.
+function(quillfen_layer_probes)
+  get_property(layers GLOBAL PROPERTY QUILLFEN_LAYERS)
+  set(main "${PROJECT_BINARY_DIR}/layer_probe_main.cpp")
+  file(WRITE "${main}" "int main() { return 0; }\n")
+  foreach(layer IN LISTS layers)
+    add_executable(layer_probe_${layer} "${main}")
+    quillfen_link_layers(layer_probe_${layer} ${layer})
+    set_target_properties(layer_probe_${layer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                          "${PROJECT_BINARY_DIR}/layer_probes")
+  endforeach()
 endfunction()

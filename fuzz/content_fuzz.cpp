@@ -8,9 +8,9 @@
 #include "engine/content/json_file.h"
 #include "engine/content/project.h"
 #include "engine/content/scene_file.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,9 +8,9 @@
 #include "engine/content/content_io.h"
 #include "engine/content/json_file.h"
 #include "engine/content/scene_file.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
 namespace {
@@ -30,13 +30,20 @@ std::string FileStem(std::string_view path) {
 
 }  // namespace
 
-AssetDatabase::AssetDatabase(Engine& engine) : engine_(&engine) {}
+AssetDatabase::AssetDatabase(EngineCore& engine) : engine_(&engine) {
+    engine.Services().Set<AssetDatabase>(*this);
+}
 
-AssetDatabase::~AssetDatabase() = default;
+AssetDatabase::~AssetDatabase() {
+    // Templates go before the assets they may link to.
+    templates_.reset();
+    engine_->Services().Remove<AssetDatabase>(*this);
+}
 
 Asset& AssetDatabase::Adopt(std::unique_ptr<Asset> asset, std::string path) {
     Asset& adopted = *asset;
     adopted.path_ = path;
+    adopted.engine_ = engine_;
     if (!path.empty()) byPath_[std::move(path)] = &adopted;
     assets_.push_back(std::move(asset));
     return adopted;
@@ -149,7 +156,7 @@ std::string AssetDatabase::TemplatePathOf(const SceneObject& object) const {
     return {};
 }
 
-Json SaveAsset(Engine& engine, const Asset& asset) {
+Json SaveAsset(EngineCore& engine, const Asset& asset) {
     Json out = Json::object();
     const TypeInfo* type = asset.Type();
     if (!type) throw std::invalid_argument(asset.TypeName() + " is not a registered asset type");

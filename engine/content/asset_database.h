@@ -14,15 +14,16 @@
 
 namespace engine {
 
-class Engine;
+class EngineCore;
 class Scene;
 class SceneObject;
 
 // Owns the shared assets of an engine and its object templates. An asset or template loaded from
-// a file is loaded once per path and shared by every link to it.
+// a file is loaded once per path and shared by every link to it. It is the engine's single
+// instance of its kind (EngineCore::Services), which is how content finds it.
 class AssetDatabase {
 public:
-    explicit AssetDatabase(Engine& engine);
+    explicit AssetDatabase(EngineCore& engine);
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
@@ -62,7 +63,7 @@ private:
     Asset& LoadAssetFile(const std::string& path);
     Scene& TemplateScene();
 
-    Engine* engine_;
+    EngineCore* engine_;
     std::filesystem::path root_;
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_map<std::string, Asset*> byPath_;
@@ -75,6 +76,6 @@ private:
 };
 
 // An asset in its file form: {"type": ..., and its authored fields}.
-Json SaveAsset(Engine& engine, const Asset& asset);
+Json SaveAsset(EngineCore& engine, const Asset& asset);
 
 }  // namespace engine

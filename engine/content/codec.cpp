@@ -269,11 +269,11 @@ void Codec<LayerMask>::Read(LayerMask& mask, const Json& in, ContentReader& read
     mask = bits;
 }
 
-void Codec<LayerMask>::Write(LayerMask mask, Json& out, ContentWriter&) {
+void Codec<LayerMask>::Write(LayerMask mask, Json& out, ContentWriter& writer) {
     out = Json::array();
     for (int layer = 0; layer < LayerMask::kLayerCount; ++layer) {
         if (!(mask.value & (1 << layer))) continue;
-        const std::string_view name = LayerMask::LayerToName(layer);
+        const std::string_view name = writer.Layers().LayerToName(layer);
         if (name.empty()) {
             out = mask.value;  // an unnamed layer can only be kept as bits
             return;

@@ -31,7 +31,7 @@
 namespace engine {
 
 // The primary template covers registered structs: a JSON object of their authored fields.
-template <class T, class Enable = void>
+template <class T, class Enable>
 struct Codec {
     static_assert(std::is_class_v<T>, "no content codec for this type");
     static void Read(T& value, const Json& in, ContentReader& reader) {
@@ -185,7 +185,7 @@ struct Codec<Color> {
 template <>
 struct Codec<LayerMask> {
     static void Read(LayerMask& mask, const Json& in, ContentReader& reader);
-    static void Write(LayerMask mask, Json& out, ContentWriter&);
+    static void Write(LayerMask mask, Json& out, ContentWriter& writer);
 };
 
 template <>

@@ -6,7 +6,7 @@
 
 #include "engine/content/asset_database.h"
 #include "engine/content/codec.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/type_registry.h"
 #include "engine/math/layer_mask.h"
 
@@ -65,6 +65,21 @@ std::string ContentReader::JsonPath() const {
     return path;
 }
 
+EngineCore& ContentReader::GetEngine() const {
+    if (!engine_) throw std::logic_error(file_ + " is read outside an engine");
+    return *engine_;
+}
+
+const LayerNames& ContentReader::Layers() const {
+    return engine_ ? engine_->Layers() : LayerNames::BuiltIn();
+}
+
+AssetDatabase& ContentReader::Assets() {
+    AssetDatabase* assets = engine_ ? engine_->Services().Get<AssetDatabase>() : nullptr;
+    if (!assets) Fail("links to assets and templates cannot be followed in this file");
+    return *assets;
+}
+
 void ContentReader::Fail(const std::string& reason) const {
     throw ContentError(file_, JsonPath(), reason);
 }
@@ -84,9 +99,9 @@ Object* ContentReader::ResolveLink(std::string_view text, const LinkType& type) 
             slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         target = ResolveLocal(id, component);
     } else if (text.starts_with(kAssetPrefix)) {
-        target = &GetEngine().Assets().Load(text.substr(kAssetPrefix.size()));
+        target = &Assets().Load(text.substr(kAssetPrefix.size()));
     } else if (text.starts_with(kTemplatePrefix)) {
-        target = &GetEngine().Assets().LoadTemplate(text.substr(kTemplatePrefix.size()));
+        target = &Assets().LoadTemplate(text.substr(kTemplatePrefix.size()));
     } else if (text.starts_with(kLiveObjectPrefix)) {
         target = ParseLiveObject(text.substr(kLiveObjectPrefix.size()));
         if (!target) return nullptr;  // the original's target is gone: the clone's link is none
@@ -143,9 +158,13 @@ void ContentReader::ReadField(const FieldInfo& field, void* owner, const Json& i
 }
 
 int ContentReader::LayerByName(std::string_view name) const {
-    const int layer = LayerMask::NameToLayer(name);
+    const int layer = Layers().NameToLayer(name);
     if (layer < 0) Fail(fmt::format("there is no layer named '{}'", name));
     return layer;
+}
+
+const LayerNames& ContentWriter::Layers() const {
+    return engine_->Layers();
 }
 
 std::string ContentWriter::LocalLinkText(const Object& target) {
@@ -158,8 +177,9 @@ Json ContentWriter::LinkText(const Object* target) {
     if (auto* asset = dynamic_cast<const Asset*>(target); asset && !asset->Path().empty()) {
         return std::string(kAssetPrefix) + asset->Path();
     }
-    if (auto* object = dynamic_cast<const SceneObject*>(target)) {
-        const std::string path = GetEngine().Assets().TemplatePathOf(*object);
+    const AssetDatabase* assets = engine_->Services().Get<AssetDatabase>();
+    if (auto* object = dynamic_cast<const SceneObject*>(target); object && assets) {
+        const std::string path = assets->TemplatePathOf(*object);
         if (!path.empty()) return std::string(kTemplatePrefix) + path;
     }
     return LocalLinkText(*target);

@@ -13,7 +13,9 @@ namespace engine {
 
 using Json = nlohmann::ordered_json;
 
-class Engine;
+class AssetDatabase;
+class EngineCore;
+class LayerNames;
 class SceneObject;
 class TypeInfo;
 struct FieldInfo;
@@ -32,10 +34,17 @@ struct LinkType {
 // The reading side of the content codecs: where in which file we are, and how links resolve.
 class ContentReader {
 public:
-    ContentReader(Engine& engine, std::string file) : engine_(&engine), file_(std::move(file)) {}
+    // Reads into an engine: links to assets and templates load through its asset database, and
+    // layer names are its own.
+    ContentReader(EngineCore& engine, std::string file)
+        : engine_(&engine), file_(std::move(file)) {}
+    // Reads settings that belong to no engine (project.json): links are refused.
+    explicit ContentReader(std::string file) : file_(std::move(file)) {}
     virtual ~ContentReader() = default;
 
-    Engine& GetEngine() const { return *engine_; }
+    // Throws std::logic_error for a reader that belongs to no engine.
+    EngineCore& GetEngine() const;
+    const LayerNames& Layers() const;
     const std::string& File() const { return file_; }
     // The JSON pointer of the value being read.
     std::string JsonPath() const;
@@ -76,7 +85,9 @@ protected:
 private:
     void ReadField(const FieldInfo& field, void* owner, const Json& in);
 
-    Engine* engine_;
+    AssetDatabase& Assets();
+
+    EngineCore* engine_ = nullptr;
     std::string file_;
     std::vector<std::string> path_;
 };
@@ -84,10 +95,11 @@ private:
 // The writing side: turns links back into text.
 class ContentWriter {
 public:
-    explicit ContentWriter(Engine& engine) : engine_(&engine) {}
+    explicit ContentWriter(EngineCore& engine) : engine_(&engine) {}
     virtual ~ContentWriter() = default;
 
-    Engine& GetEngine() const { return *engine_; }
+    EngineCore& GetEngine() const { return *engine_; }
+    const LayerNames& Layers() const;
 
     // The text for a link to `target`; null for a missing target.
     virtual Json LinkText(const Object* target);
@@ -100,7 +112,7 @@ protected:
     virtual std::string LocalLinkText(const Object& target);
 
 private:
-    Engine* engine_;
+    EngineCore* engine_;
 };
 
 }  // namespace engine

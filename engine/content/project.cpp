@@ -4,10 +4,8 @@
 
 #include <set>
 
-#include "engine/content/asset_database.h"
 #include "engine/content/codec.h"
 #include "engine/content/json_file.h"
-#include "engine/core/engine.h"
 
 namespace engine {
 namespace {
@@ -105,8 +103,7 @@ void ReadScenes(ProjectSettings& settings, const Json& in, ContentReader& reader
 }  // namespace
 
 ProjectSettings::ProjectSettings() {
-    for (int i = 0; i < LayerMask::kLayerCount; ++i)
-        layers[static_cast<std::size_t>(i)] = std::string(LayerMask::LayerToName(i));
+    layers = LayerNames::BuiltIn().All();
     collisionMatrix.fill(~0u);
 }
 
@@ -124,9 +121,7 @@ bool ProjectSettings::LayersCollide(int a, int b) const {
 
 ProjectSettings ParseProject(const Json& document, const std::filesystem::path& contentRoot) {
     // Errors need a reader; this one resolves no links.
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) throw std::logic_error("project settings are read inside an engine");
-    ContentReader reader(*engine, kProjectFile);
+    ContentReader reader(kProjectFile);
     if (!document.is_object()) reader.Fail("expected an object of project settings");
 
     ProjectSettings settings;
@@ -159,13 +154,6 @@ ProjectSettings ParseProject(const Json& document, const std::filesystem::path& 
 
 ProjectSettings LoadProject(const std::filesystem::path& contentRoot) {
     return ParseProject(ReadJsonFile(contentRoot / kProjectFile, kProjectFile), contentRoot);
-}
-
-void ApplyProject(Engine& engine, ProjectSettings settings) {
-    engine.GetClock().fixedDeltaTime = settings.fixedTimeStep;
-    LayerMask::SetLayerNames(settings.layers);
-    engine.Assets().SetContentRoot(settings.contentRoot);
-    engine.SetProject(std::move(settings));
 }
 
 }  // namespace engine

@@ -12,8 +12,6 @@
 
 namespace engine {
 
-class Engine;
-
 struct SceneEntry {
     std::string name;
     std::string file;  // relative to the content folder, e.g. "scenes/game.json"
@@ -40,8 +38,12 @@ struct ProjectSettings {
 ProjectSettings LoadProject(const std::filesystem::path& contentRoot);
 ProjectSettings ParseProject(const Json& document, const std::filesystem::path& contentRoot);
 
-// The engine takes the project's fixed time step, layer names and scene list; its asset
-// database reads from the project's content folder.
-void ApplyProject(Engine& engine, ProjectSettings settings);
+// A module that takes settings from the project (the physics world its collision matrix): the
+// engine hands them over when the module is added and whenever the project changes.
+class ProjectUser {
+public:
+    virtual ~ProjectUser() = default;
+    virtual void UseProject(const ProjectSettings& project) = 0;
+};
 
 }  // namespace engine

@@ -7,20 +7,46 @@
 #include <set>
 
 #include "engine/content/codec.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
 namespace {
 
-const std::initializer_list<std::string_view> kObjectKeys = {
-    "id", "name", "active", "layer", "parent", "transform", "components"};
+constexpr std::string_view kPlainTransformKey = "transform";
+const std::initializer_list<std::string_view> kObjectKeys = {"id",    "name",   "active",
+                                                             "layer", "parent", "components"};
+const std::initializer_list<std::string_view> kPoseKeys = {"position", "rotation", "scale"};
 
 bool IsOneOf(const std::string& key, std::initializer_list<std::string_view> keys) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+struct TransformKind {
+    std::string key;
+    std::type_index type;
+};
+
+std::vector<TransformKind>& TransformKinds() {
+    static std::vector<TransformKind> kinds{{std::string(kPlainTransformKey), typeid(Transform)}};
+    return kinds;
+}
+
+const TransformKind* KindOfKey(std::string_view key) {
+    for (const TransformKind& kind : TransformKinds()) {
+        if (kind.key == key) return &kind;
+    }
+    return nullptr;
+}
+
+std::string_view KeyOfType(std::type_index type) {
+    for (const TransformKind& kind : TransformKinds()) {
+        if (kind.type == type) return kind.key;
+    }
+    return kPlainTransformKey;
 }
 
 const Json* Member(const Json& in, const char* key) {
@@ -36,7 +62,15 @@ bool IsIndex(std::string_view text, std::size_t& index) {
 
 }  // namespace
 
-SceneReader::SceneReader(Engine& engine, std::string file, Scene& target)
+bool RegisterTransformKind(std::string key, std::type_index type) {
+    for (const TransformKind& kind : TransformKinds()) {
+        if (kind.key == key || kind.type == type) return false;
+    }
+    TransformKinds().push_back(TransformKind{std::move(key), type});
+    return true;
+}
+
+SceneReader::SceneReader(EngineCore& engine, std::string file, Scene& target)
     : ContentReader(engine, std::move(file)), target_(&target) {}
 
 std::vector<SceneObject*> SceneReader::Read(const Json& document) {
@@ -76,6 +110,7 @@ void SceneReader::ReadAll(const Json& objects) {
         auto scope = At(i);
         AttachToParent(*created_[i], objects[i]);
     }
+    CheckDepth();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         auto scope = At(i);
         CreateComponents(*created_[i], objects[i]);
@@ -89,11 +124,16 @@ void SceneReader::ReadAll(const Json& objects) {
 
 SceneObject& SceneReader::CreateObject(const Json& entry) {
     if (!entry.is_object()) Fail("expected an object, got " + std::string(JsonKind(entry)));
+    const TypeInfo* transformKind = nullptr;
     for (auto it = entry.begin(); it != entry.end(); ++it) {
-        if (!IsOneOf(it.key(), kObjectKeys)) {
-            auto scope = At(it.key());
-            Fail(fmt::format("unknown field '{}' of an object", it.key()));
-        }
+        if (IsOneOf(it.key(), kObjectKeys)) continue;
+        auto scope = At(it.key());
+        const TransformKind* kind = KindOfKey(it.key());
+        if (!kind) Fail(fmt::format("unknown field '{}' of an object", it.key()));
+        if (transformKind) Fail("an object has one transform");
+        transformKind = TypeRegistry::Instance().Find(kind->type);
+        if (!transformKind)
+            Fail(fmt::format("the transform class of '{}' is not registered", it.key()));
     }
     const Json* id = Member(entry, "id");
     std::string idText;
@@ -109,7 +149,8 @@ SceneObject& SceneReader::CreateObject(const Json& entry) {
         auto scope = At("name");
         Codec<std::string>::Read(name, *n, *this);
     }
-    SceneObject& object = target_->CreateStagedObject(std::move(name), nullptr);
+    if (transformKind && transformKind->CppType() == typeid(Transform)) transformKind = nullptr;
+    SceneObject& object = target_->CreateStagedObject(std::move(name), nullptr, transformKind);
     created_.push_back(&object);
     byId_[idText] = &object;
     object.SetContentId(idText);
@@ -144,11 +185,38 @@ void SceneReader::AttachToParent(SceneObject& object, const Json& entry) {
     auto found = byId_.find(id);
     if (found == byId_.end()) Fail(fmt::format("'#{}' links to no object of this file", id));
     SceneObject& newParent = *found->second;
+    int depth = 0;
     for (const SceneObject* node = &newParent; node; node = node->Parent()) {
         if (node == &object)
             Fail(fmt::format("the parents of '{}' form a cycle", object.ContentId()));
+        if (++depth >= kMaxHierarchyDepth) break;  // CheckDepth reports it
     }
     object.GetTransform().SetParent(&newParent.GetTransform(), false);
+}
+
+void SceneReader::CheckDepth() {
+    // Parents may come after their children in the file, so depths are known only now.
+    std::unordered_map<const SceneObject*, int> depthOf;
+    for (std::size_t i = 0; i < created_.size(); ++i) {
+        int steps = 0;
+        const SceneObject* node = created_[i];
+        while (node && !depthOf.count(node) && steps <= kMaxHierarchyDepth) {
+            node = node->Parent();
+            ++steps;
+        }
+        // Walked off the root, or onto an object whose depth is known, or too far.
+        int depth = steps;
+        if (auto known = node ? depthOf.find(node) : depthOf.end(); known != depthOf.end())
+            depth += known->second;
+        else if (node)
+            depth = kMaxHierarchyDepth + 1;
+        if (depth > kMaxHierarchyDepth) {
+            auto scope = At(i);
+            Fail(fmt::format("'{}' is nested more than {} objects deep", created_[i]->ContentId(),
+                             kMaxHierarchyDepth));
+        }
+        depthOf[created_[i]] = depth;
+    }
 }
 
 void SceneReader::CreateComponents(SceneObject& object, const Json& entry) {
@@ -178,12 +246,16 @@ void SceneReader::CreateComponents(SceneObject& object, const Json& entry) {
 }
 
 void SceneReader::ReadTransform(SceneObject& object, const Json& entry) {
-    const Json* transform = Member(entry, "transform");
+    Transform& t = object.GetTransform();
+    const std::string key(KeyOfType(typeid(t)));
+    const Json* transform = Member(entry, key.c_str());
     if (!transform) return;
-    auto scope = At("transform");
+    auto scope = At(key);
     if (!transform->is_object())
         Fail("expected a transform object, got " + std::string(JsonKind(*transform)));
-    Transform& t = object.GetTransform();
+    // A derived transform class authors its own fields beside the pose.
+    const TypeInfo* kind = t.Type();
+    const bool derived = kind && kind->CppType() != typeid(Transform);
     for (auto it = transform->begin(); it != transform->end(); ++it) {
         auto at = At(it.key());
         if (it.key() == "position") {
@@ -200,10 +272,11 @@ void SceneReader::ReadTransform(SceneObject& object, const Json& entry) {
             Vector3 scale;
             Codec<Vector3>::Read(scale, it.value(), *this);
             t.SetLocalScale(scale);
-        } else {
+        } else if (!derived) {
             Fail(fmt::format("unknown field '{}' of a transform", it.key()));
         }
     }
+    if (derived) ReadFields(*kind, t, *transform, kPoseKeys);
 }
 
 void SceneReader::ReadComponentFields(SceneObject& object, const Json& entry) {
@@ -257,7 +330,7 @@ void SceneReader::DestroyCreated() {
     byId_.clear();
 }
 
-SceneWriter::SceneWriter(Engine& engine, Outside outside, Ids ids)
+SceneWriter::SceneWriter(EngineCore& engine, Outside outside, Ids ids)
     : ContentWriter(engine), outside_(outside), ids_(ids) {}
 
 void SceneWriter::AssignIds(const SceneObject& object) {
@@ -296,7 +369,7 @@ Json SceneWriter::WriteObject(const SceneObject& object) {
     out["id"] = idOf_.at(&object);
     out["name"] = object.Name();
     out["active"] = object.ActiveSelf();
-    const std::string_view layerName = LayerMask::LayerToName(object.Layer());
+    const std::string_view layerName = Layers().LayerToName(object.Layer());
     if (layerName.empty()) {
         out["layer"] = object.Layer();
     } else {
@@ -311,7 +384,9 @@ Json SceneWriter::WriteObject(const SceneObject& object) {
     Codec<Vector3>::Write(t.LocalPosition(), transform["position"], *this);
     Codec<Quaternion>::Write(t.LocalRotation(), transform["rotation"], *this);
     Codec<Vector3>::Write(t.LocalScale(), transform["scale"], *this);
-    out["transform"] = std::move(transform);
+    if (const TypeInfo* kind = t.Type(); kind && kind->CppType() != typeid(Transform))
+        WriteFields(*kind, t, transform);
+    out[std::string(KeyOfType(typeid(t)))] = std::move(transform);
 
     Json components = Json::array();
     for (std::size_t i = 1; i < object.ComponentCount(); ++i) {

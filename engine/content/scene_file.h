@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +13,15 @@ namespace engine {
 class Scene;
 class SceneObject;
 
+// The key an object's transform is authored under: "transform" for a plain Transform, and a key
+// of its own for each other transform class (a user-interface rectangle's "rectTransform"),
+// which a class registers next to its own registration. False when the key or class is taken.
+bool RegisterTransformKind(std::string key, std::type_index type);
+
+// Objects nest at most this deep in a file: far beyond any real hierarchy, and it keeps every
+// walk of a loaded tree well clear of the stack's end.
+inline constexpr int kMaxHierarchyDepth = 256;
+
 // Reads the objects of a scene or template file into a scene. A file is
 //   {"objects": [{"id": "player", "name": "Player", "active": true, "layer": "Character",
 //                 "parent": null, "transform": {"position": [0, 1, 0], ...},
@@ -20,7 +31,7 @@ class SceneObject;
 // nothing behind.
 class SceneReader : public ContentReader {
 public:
-    SceneReader(Engine& engine, std::string file, Scene& target);
+    SceneReader(EngineCore& engine, std::string file, Scene& target);
 
     // The root objects in file order.
     std::vector<SceneObject*> Read(const Json& document);
@@ -32,6 +43,7 @@ private:
     void ReadAll(const Json& objects);
     SceneObject& CreateObject(const Json& entry);
     void AttachToParent(SceneObject& object, const Json& entry);
+    void CheckDepth();
     void CreateComponents(SceneObject& object, const Json& entry);
     void ReadComponentFields(SceneObject& object, const Json& entry);
     void ReadTransform(SceneObject& object, const Json& entry);
@@ -51,7 +63,7 @@ public:
     // Fresh ids ("0", "1", ...) for clones, or the objects' own content ids for files.
     enum class Ids { Fresh, Kept };
 
-    SceneWriter(Engine& engine, Outside outside, Ids ids);
+    SceneWriter(EngineCore& engine, Outside outside, Ids ids);
 
     Json Write(const std::vector<const SceneObject*>& roots);
 

@@ -1,6 +1,6 @@
 #include "engine/core/component.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 
@@ -25,7 +25,7 @@ Transform& Component::GetTransform() const {
     return owner_->GetTransform();
 }
 
-Engine& Component::GetEngine() const {
+EngineCore& Component::GetEngine() const {
     return owner_->GetEngine();
 }
 

@@ -8,14 +8,15 @@
 
 namespace engine {
 
-class Collider;
-class Engine;
+class EngineCore;
 class SceneObject;
 class Transform;
 
 // A behaviour attached to a scene object. The engine calls the virtual life-cycle functions below;
 // a class that overrides the per-step ones (physics step, update, after-update) is dispatched only
 // for those it overrides. Keep overrides public so the engine can tell which ones a class has.
+// Platform modules call components through handler interfaces of their own (a trigger handler,
+// a pointer handler), which a component class implements beside this one.
 class Component : public Object {
 public:
     Component();
@@ -32,8 +33,6 @@ public:
     virtual void OnPhysicsStep() {}
     virtual void OnUpdate() {}
     virtual void OnAfterUpdate() {}
-    // When a body enters a trigger volume of this object or this object's trigger.
-    virtual void OnTriggerEnter(Collider& /*other*/) {}
     // Once, when destroyed, if it was ever created.
     virtual void OnDestroy() {}
 
@@ -43,8 +42,9 @@ public:
     const TypeInfo* Type() const override { return type_; }
 
     SceneObject& Owner() const { return *owner_; }
+    bool HasOwner() const { return owner_ != nullptr; }
     Transform& GetTransform() const;
-    Engine& GetEngine() const;
+    EngineCore& GetEngine() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -70,6 +70,8 @@ private:
     std::uint64_t sequence_ = 0;  // creation order, the tie-break of equal execution orders
     int executionOrder_ = 0;
     std::uint32_t callbacks_ = 0;
+    // Moves on at every disable, so that queued entries made before it read as stale.
+    std::uint32_t listingStamp_ = 0;
     bool enabled_ = true;
     bool created_ = false;             // OnCreate has run
     bool enabledInHierarchy_ = false;  // OnEnable has run and OnDisable not since

@@ -3,30 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
-
-namespace {
-
-// Runs one life-cycle call, turning an exception into an error line with the component as
-// context so that the frame goes on.
-template <class Fn>
-void CallSafely(Component& component, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& error) {
-        Log::Exception(error, &component);
-    } catch (...) {
-        Log::Error("unknown exception", &component);
-    }
-}
-
-}  // namespace
 
 bool Lifecycle::Participates(const Component& component) {
     const SceneObject& owner = component.Owner();
@@ -39,40 +23,47 @@ bool DispatchList::Before(const Entry& a, const Entry& b) {
 
 void DispatchList::Add(Component& component) {
     if (!(component.callbacks_ & callback_)) return;
-    pending_.push_back(Entry{component.executionOrder_, component.sequence_, &component});
+    waiting_.push_back(Waiting{component.executionOrder_, component.sequence_, component.Id(),
+                               component.listingStamp_});
 }
 
 void DispatchList::Remove(Component& component) {
     if (!(component.callbacks_ & callback_)) return;
-    auto inPending = std::find_if(pending_.begin(), pending_.end(),
-                                  [&](const Entry& e) { return e.component == &component; });
-    if (inPending != pending_.end()) {
-        pending_.erase(inPending);
-        return;
-    }
+    // A waiting entry is dropped at the merge, since the caller moved the stamp on; a merged
+    // one is found by its key and left as a hole.
     const Entry key{component.executionOrder_, component.sequence_, &component};
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key, Before);
     if (it != entries_.end() && it->component == &component) {
         it->component = nullptr;
         holes_ = true;
-        Compact();
     }
 }
 
 std::size_t DispatchList::Size() const {
-    return pending_.size() + static_cast<std::size_t>(std::count_if(
-                                 entries_.begin(), entries_.end(),
-                                 [](const Entry& e) { return e.component != nullptr; }));
+    std::size_t count = 0;
+    for (const Entry& e : entries_) count += e.component != nullptr;
+    for (const Waiting& w : waiting_) {
+        auto* c = static_cast<Component*>(ObjectTable::Find(w.id));
+        count += c && c->listingStamp_ == w.stamp;
+    }
+    return count;
 }
 
 void DispatchList::Merge() {
-    if (pending_.empty()) return;
+    if (waiting_.empty()) return;
     Compact();
-    std::sort(pending_.begin(), pending_.end(), Before);
+    merging_.clear();
+    for (const Waiting& w : waiting_) {
+        // Ids are never reused with the same generation, so a live id is still this component.
+        auto* c = static_cast<Component*>(ObjectTable::Find(w.id));
+        if (c && c->listingStamp_ == w.stamp) merging_.push_back(Entry{w.order, w.sequence, c});
+    }
+    waiting_.clear();
+    std::sort(merging_.begin(), merging_.end(), Before);
     const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
-    entries_.insert(entries_.end(), pending_.begin(), pending_.end());
+    entries_.insert(entries_.end(), merging_.begin(), merging_.end());
     std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(), Before);
-    pending_.clear();
+    merging_.clear();
 }
 
 void DispatchList::Compact() {
@@ -98,7 +89,7 @@ void Lifecycle::Reconcile(Component& component) {
     SceneObject& owner = component.Owner();
     if (Participates(component) && !component.created_) {
         component.created_ = true;
-        CallSafely(component, [&] { component.OnCreate(); });
+        SafeCall(&component, [&] { component.OnCreate(); });
     }
     // Creation may have changed the flags: read them afresh.
     const bool activeNow = Participates(component);
@@ -115,15 +106,17 @@ void Lifecycle::Reconcile(Component& component) {
 
 void Lifecycle::Enable(Component& component) {
     component.enabledInHierarchy_ = true;
-    CallSafely(component, [&] { component.OnEnable(); });
+    SafeCall(&component, [&] { component.OnEnable(); });
     if (!component.enabledInHierarchy_) return;  // it was disabled again from inside
     if (!component.started_) {
-        if (std::find(pendingStart_.begin(), pendingStart_.end(), &component) ==
-            pendingStart_.end()) {
-            pendingStart_.push_back(&component);
-        }
+        // Each disable moves the stamp on, so at most one queued entry is current.
+        pendingStart_.push_back(PendingStart{component.Id(), component.listingStamp_});
         return;
     }
+    AddToLists(component);
+}
+
+void Lifecycle::AddToLists(Component& component) {
     physics_.Add(component);
     update_.Add(component);
     afterUpdate_.Add(component);
@@ -134,10 +127,9 @@ void Lifecycle::Disable(Component& component) {
     physics_.Remove(component);
     update_.Remove(component);
     afterUpdate_.Remove(component);
-    std::replace(pendingStart_.begin(), pendingStart_.end(), &component,
-                 static_cast<Component*>(nullptr));
-    std::replace(starting_.begin(), starting_.end(), &component, static_cast<Component*>(nullptr));
-    CallSafely(component, [&] { component.OnDisable(); });
+    // Waiting list entries and a queued first frame now name a stale stamp.
+    ++component.listingStamp_;
+    SafeCall(&component, [&] { component.OnDisable(); });
 }
 
 void Lifecycle::MarkDestroying(SceneObject& object) {
@@ -160,7 +152,7 @@ void Lifecycle::CallOnDestroy(SceneObject& object) {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = *object.components_[i];
         if (component.routineCount_ > 0) object.GetEngine().Routines().StopAll(component);
-        if (component.created_) CallSafely(component, [&] { component.OnDestroy(); });
+        if (component.created_) SafeCall(&component, [&] { component.OnDestroy(); });
     }
     for (std::size_t i = 0; i < object.children_.size(); ++i) CallOnDestroy(*object.children_[i]);
 }
@@ -184,7 +176,7 @@ void Lifecycle::DestroyNow(Component& component) {
     component.destroying_ = true;
     Reconcile(component);
     if (component.routineCount_ > 0) owner.GetEngine().Routines().StopAll(component);
-    if (component.created_) CallSafely(component, [&] { component.OnDestroy(); });
+    if (component.created_) SafeCall(&component, [&] { component.OnDestroy(); });
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const auto& c) { return c.get() == &component; });
@@ -192,7 +184,14 @@ void Lifecycle::DestroyNow(Component& component) {
 }
 
 void Lifecycle::RunPhysicsStep() {
-    physics_.ForEach([](Component& c) { CallSafely(c, [&] { c.OnPhysicsStep(); }); });
+    physics_.ForEach([](Component& c) { SafeCall(&c, [&] { c.OnPhysicsStep(); }); });
+}
+
+Component* Lifecycle::StillPending(const PendingStart& entry) {
+    auto* component = static_cast<Component*>(ObjectTable::Find(entry.id));
+    if (!component || component->listingStamp_ != entry.stamp) return nullptr;
+    if (component->started_ || !component->enabledInHierarchy_) return nullptr;
+    return component;
 }
 
 void Lifecycle::RunStart() {
@@ -201,29 +200,30 @@ void Lifecycle::RunStart() {
     starting_.swap(pendingStart_);
     pendingStart_.clear();
     for (std::size_t i = 0; i < starting_.size(); ++i) {
-        Component* component = starting_[i];
-        if (!component || component->started_ || !component->enabledInHierarchy_) continue;
+        Component* component = StillPending(starting_[i]);
+        if (!component) continue;
         component->started_ = true;
-        CallSafely(*component, [&] { component->OnStart(); });
-        if (!component->enabledInHierarchy_) continue;
-        physics_.Add(*component);
-        update_.Add(*component);
-        afterUpdate_.Add(*component);
+        SafeCall(component, [&] { component->OnStart(); });
+        // Disabled from inside (and perhaps enabled again, which listed it already): the stamp
+        // has moved on.
+        if (component->listingStamp_ == starting_[i].stamp && component->enabledInHierarchy_)
+            AddToLists(*component);
     }
     starting_.clear();
 }
 
 void Lifecycle::RunUpdate() {
-    update_.ForEach([](Component& c) { CallSafely(c, [&] { c.OnUpdate(); }); });
+    update_.ForEach([](Component& c) { SafeCall(&c, [&] { c.OnUpdate(); }); });
 }
 
 void Lifecycle::RunAfterUpdate() {
-    afterUpdate_.ForEach([](Component& c) { CallSafely(c, [&] { c.OnAfterUpdate(); }); });
+    afterUpdate_.ForEach([](Component& c) { SafeCall(&c, [&] { c.OnAfterUpdate(); }); });
 }
 
 std::size_t Lifecycle::PendingStartCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c; }));
+    std::size_t count = 0;
+    for (const PendingStart& entry : pendingStart_) count += StillPending(entry) != nullptr;
+    return count;
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/object.h"
+
 namespace engine {
 
 class Component;
@@ -10,7 +12,9 @@ class SceneObject;
 
 // The components that receive one per-step call, kept sorted by execution order and then by
 // creation. Changes made while it is being walked take effect after the walk: removals leave a
-// hole that is skipped, additions wait in a side list.
+// hole that is skipped, additions wait in a side list. Every change costs amortised constant or
+// logarithmic time: holes are swept out at the next walk, and a waiting addition that is taken
+// back is dropped when the side list is merged (its component's listing stamp has moved on).
 class DispatchList {
 public:
     explicit DispatchList(std::uint32_t callback) : callback_(callback) {}
@@ -37,13 +41,20 @@ private:
         std::uint64_t sequence;
         Component* component;
     };
+    struct Waiting {
+        int order;
+        std::uint64_t sequence;
+        ObjectId id;
+        std::uint32_t stamp;
+    };
     static bool Before(const Entry& a, const Entry& b);
     void Merge();
     void Compact();
 
     std::uint32_t callback_;
     std::vector<Entry> entries_;
-    std::vector<Entry> pending_;
+    std::vector<Waiting> waiting_;
+    std::vector<Entry> merging_;
     bool walking_ = false;
     bool holes_ = false;
 };
@@ -74,10 +85,19 @@ public:
     std::size_t PendingStartCount() const;
 
 private:
+    struct PendingStart {
+        ObjectId id;
+        std::uint32_t stamp;
+    };
+
     // Whether the component's object takes part in the life cycle now.
     static bool Participates(const Component& component);
+    // The pending entry still stands for the component it names: neither destroyed nor
+    // disabled (and perhaps enabled again) since it was queued.
+    static Component* StillPending(const PendingStart& entry);
     void Enable(Component& component);
     void Disable(Component& component);
+    void AddToLists(Component& component);
     void MarkDestroying(SceneObject& object);
     void ClearStaged(SceneObject& object);
     void CallOnDestroy(SceneObject& object);
@@ -85,8 +105,8 @@ private:
     DispatchList physics_;
     DispatchList update_;
     DispatchList afterUpdate_;
-    std::vector<Component*> pendingStart_;
-    std::vector<Component*> starting_;
+    std::vector<PendingStart> pendingStart_;
+    std::vector<PendingStart> starting_;
 };
 
 }  // namespace engine

@@ -76,7 +76,7 @@ public:
     bool IsDestroyPending() const { return destroyPending_; }
 
 private:
-    friend class Engine;
+    friend class EngineCore;
     ObjectId id_;
     std::int64_t instanceId_;
     std::string name_;

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 
 namespace engine {
 namespace {
@@ -164,15 +165,7 @@ void RoutineScheduler::Finish(Entry& entry) {
     std::exception_ptr error = handle.promise().error;
     handle.destroy();
     if (owner) owner->routineCount_--;
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            Log::Exception(e, owner);
-        } catch (...) {
-            Log::Error("a routine ended with an unknown exception", owner);
-        }
-    }
+    if (error) SafeCall(owner, [&] { std::rethrow_exception(error); });
 }
 
 void RoutineScheduler::Compact() {

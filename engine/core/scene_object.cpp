@@ -1,27 +1,33 @@
 #include "engine/core/scene_object.h"
 
-#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
+namespace {
 
-namespace detail {
-std::uint64_t NextComponentSequence() {
-    static std::uint64_t next = 0;
-    return ++next;
+std::unique_ptr<Transform> MakeTransform(const TypeInfo* kind) {
+    if (!kind) return std::make_unique<Transform>();
+    const TypeInfo* plain = TypeRegistry::Instance().Find<Transform>();
+    if (kind->Kind() != TypeKind::Component || !kind->CanCreate() || !plain || !kind->IsA(*plain)) {
+        throw std::invalid_argument(kind->Name() + " is not a transform class that can be made");
+    }
+    std::unique_ptr<Object> created = kind->Create();
+    return std::unique_ptr<Transform>(static_cast<Transform*>(created.release()));
 }
-}  // namespace detail
 
-SceneObject::SceneObject(Scene& scene, std::string name) : Object(std::move(name)), scene_(&scene) {
-    auto transform = std::make_unique<Transform>();
+}  // namespace
+
+SceneObject::SceneObject(Scene& scene, std::string name, const TypeInfo* transformKind)
+    : Object(std::move(name)), scene_(&scene) {
+    std::unique_ptr<Transform> transform = MakeTransform(transformKind);
     transform->owner_ = this;
-    transform->type_ = TypeRegistry::Instance().Find<Transform>();
-    transform->sequence_ = detail::NextComponentSequence();
+    transform->type_ = transformKind ? transformKind : TypeRegistry::Instance().Find<Transform>();
+    transform->sequence_ = GetEngine().NextComponentSequence();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
@@ -32,8 +38,14 @@ SceneObject::~SceneObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-Engine& SceneObject::GetEngine() const {
+EngineCore& SceneObject::GetEngine() const {
     return scene_->GetEngine();
+}
+
+void SceneObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    GetEngine().LayerChanged();
 }
 
 bool SceneObject::ActiveInHierarchy() const {
@@ -65,7 +77,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
     attached.type_ = type;
     attached.callbacks_ = callbacks;
     attached.executionOrder_ = executionOrder;
-    attached.sequence_ = detail::NextComponentSequence();
+    attached.sequence_ = GetEngine().NextComponentSequence();
     components_.push_back(std::move(component));
     GetEngine().GetLifecycle().Reconcile(attached);
     return attached;

@@ -13,12 +13,11 @@
 namespace engine {
 
 class Component;
-class Engine;
+class EngineCore;
 class Scene;
 class Transform;
 
 namespace detail {
-std::uint64_t NextComponentSequence();
 
 // A callback counts as overridden unless the class plainly inherits the empty one.
 #define ENGINE_DETAIL_OVERRIDES(T, Fn) \
@@ -42,21 +41,15 @@ public:
 
     Transform& GetTransform() const { return *transform_; }
     Scene& GetScene() const { return *scene_; }
-    Engine& GetEngine() const;
+    EngineCore& GetEngine() const;
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
 
     int Layer() const { return layer_; }
-    void SetLayer(int layer) {
-        if (layer == layer_) return;
-        layer_ = layer;
-        ++layerChanges_;
-    }
-    // Counts the layer changes of every object, so that what is worked out from layers knows
-    // when to look again.
-    static std::uint64_t LayerChanges() { return layerChanges_; }
+    // Bumps the engine's layer version, so that what is worked out from layers looks again.
+    void SetLayer(int layer);
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
@@ -91,7 +84,9 @@ private:
     friend class Lifecycle;
     friend class SceneReader;
 
-    SceneObject(Scene& scene, std::string name);
+    // `transformKind` is the registered Transform class the object is made with (a plain
+    // Transform when null).
+    SceneObject(Scene& scene, std::string name, const TypeInfo* transformKind);
     Component& Attach(std::unique_ptr<Component> component, const TypeInfo* type,
                       std::uint32_t callbacks, int executionOrder);
 
@@ -102,7 +97,6 @@ private:
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::string contentId_;
     int layer_ = 0;
-    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
     bool staged_ = false;

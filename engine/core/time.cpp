@@ -1,6 +1,6 @@
 #include "engine/core/time.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -9,7 +9,7 @@ namespace {
 // Outside an engine (plain unit tests of a component's maths) the defaults still read sensibly.
 Clock& CurrentClock() {
     static Clock fallback;
-    Engine* engine = Engine::TryCurrent();
+    EngineCore* engine = EngineCore::TryCurrent();
     return engine ? engine->GetClock() : fallback;
 }
 

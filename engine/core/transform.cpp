@@ -1,16 +1,15 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 namespace {
-
-std::uint64_t gGlobalVersion = 0;
 
 Vector3 Divide(Vector3 v, Vector3 by) {
     auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
@@ -19,13 +18,47 @@ Vector3 Divide(Vector3 v, Vector3 by) {
 
 }  // namespace
 
-std::uint64_t Transform::GlobalVersion() {
-    return gGlobalVersion;
-}
-
 void Transform::Touch() {
     ++version_;
-    ++gGlobalVersion;
+    if (HasOwner()) Owner().GetEngine().TransformChanged();
+    MarkWorldStale();
+}
+
+void Transform::MarkWorldStale() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    if (!HasOwner()) return;
+    // A loop with a stack of its own, not recursion: hierarchies may be deep.
+    static thread_local std::vector<SceneObject*> pending;
+    const std::size_t base = pending.size();
+    pending.push_back(&Owner());
+    while (pending.size() > base) {
+        SceneObject* node = pending.back();
+        pending.pop_back();
+        for (std::size_t i = 0; i < node->ChildCount(); ++i) {
+            Transform& child = node->ChildAt(i).GetTransform();
+            if (child.worldStale_) continue;
+            child.worldStale_ = true;
+            pending.push_back(&child.Owner());
+        }
+    }
+}
+
+const Transform::WorldPose& Transform::World() const {
+    if (!worldStale_) return world_;
+    // The same arithmetic as walking up the parents at every read, so results do not depend
+    // on what was cached.
+    const Transform* parent = Parent();
+    if (parent) {
+        const WorldPose& up = parent->World();
+        world_.position = parent->TransformPoint(localPosition_);
+        world_.rotation = up.rotation * localRotation_;
+        world_.lossyScale = Vector3::Scale(up.lossyScale, localScale_);
+    } else {
+        world_ = WorldPose{localPosition_, localRotation_, localScale_};
+    }
+    worldStale_ = false;
+    return world_;
 }
 
 void Transform::SetLocalPosition(Vector3 position) {
@@ -44,8 +77,7 @@ void Transform::SetLocalScale(Vector3 scale) {
 }
 
 Vector3 Transform::Position() const {
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(localPosition_) : localPosition_;
+    return World().position;
 }
 
 void Transform::SetPosition(Vector3 position) {
@@ -54,8 +86,7 @@ void Transform::SetPosition(Vector3 position) {
 }
 
 Quaternion Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? parent->Rotation() * localRotation_ : localRotation_;
+    return World().rotation;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
@@ -69,8 +100,7 @@ void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
 }
 
 Vector3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent ? Vector3::Scale(parent->LossyScale(), localScale_) : localScale_;
+    return World().lossyScale;
 }
 
 void Transform::SetForward(Vector3 direction) {

@@ -10,7 +10,11 @@
 namespace engine {
 
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
-// Every scene object has exactly one, created with it; it cannot be removed.
+// Every scene object has exactly one, created with it; it cannot be removed. A derived class
+// (a user-interface rectangle) may stand in for it, chosen when the object is made.
+//
+// The world pose (position, rotation, scale) is worked out on first read and kept until the
+// transform or one of its ancestors changes.
 class Transform : public Component {
 public:
     Vector3 LocalPosition() const { return localPosition_; }
@@ -66,19 +70,30 @@ public:
     // A descendant by name, or by a path of names such as "Body/Head".
     Transform* Find(std::string_view path) const;
 
-    // Bumped on every change of the local pose; lets bodies notice moves made by code.
+    // Bumped on every change of the local pose; lets bodies notice moves made by code. The
+    // engine's TransformVersion moves with every such change, so caches of world poses (the
+    // physics queries) skip their checks while it stands still.
     std::uint32_t Version() const { return version_; }
-    // Bumped whenever any transform's local pose changes: caches of world poses (the physics
-    // queries) skip their checks while it stands still.
-    static std::uint64_t GlobalVersion();
 
 private:
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 lossyScale;
+    };
+
     void Touch();
+    // The subtree's cached world poses are out of date. A stale transform's descendants are
+    // all stale too, which lets the walk stop early.
+    void MarkWorldStale();
+    const WorldPose& World() const;
 
     Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();
     std::uint32_t version_ = 0;
+    mutable WorldPose world_;
+    mutable bool worldStale_ = true;
 };
 
 }  // namespace engine

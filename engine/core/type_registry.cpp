@@ -75,6 +75,11 @@ const MessageInfo* TypeInfo::FindMessage(std::string_view name) const {
     return nullptr;
 }
 
+void TypeInfo::NoteHandler(std::size_t kind, bool implements) const {
+    if (kind >= handlers_.size()) handlers_.resize(kind + 1, HandlerAnswer::Unknown);
+    handlers_[kind] = implements ? HandlerAnswer::Yes : HandlerAnswer::No;
+}
+
 int TypeInfo::ExecutionOrder() const {
     if (!resolvedOrder_) resolvedOrder_ = TypeRegistry::Instance().ResolveOrder(*this, 0);
     return *resolvedOrder_;

@@ -21,6 +21,11 @@ class TypeBuilder;
 class ContentReader;
 class ContentWriter;
 
+// How a C++ type is read from and written to content; the content layer defines it for every
+// kind of authored value (engine/content/codec.h).
+template <class T, class Enable = void>
+struct Codec;
+
 // Reads and writes one authored field of an owner (a registered object or struct).
 class FieldAccess {
 public:
@@ -107,6 +112,14 @@ public:
     // The resolved execution order: explicit orders and after/before chains followed.
     int ExecutionOrder() const;
 
+    // Whether objects of this type implement handler interface number `kind` (see HandlerOf):
+    // unknown until the first look, then remembered.
+    enum class HandlerAnswer : std::int8_t { Unknown, Yes, No };
+    HandlerAnswer KnownHandler(std::size_t kind) const {
+        return kind < handlers_.size() ? handlers_[kind] : HandlerAnswer::Unknown;
+    }
+    void NoteHandler(std::size_t kind, bool implements) const;
+
 private:
     friend class TypeRegistry;
     template <class T>
@@ -129,6 +142,7 @@ private:
     std::uint32_t callbacks_ = 0;
     OrderRule order_;
     mutable std::optional<int> resolvedOrder_;
+    mutable std::vector<HandlerAnswer> handlers_;
 };
 
 // Every registered type, enumeration and their names: the one table behind loading, saving,

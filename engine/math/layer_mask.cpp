@@ -6,40 +6,41 @@ namespace engine {
 
 namespace {
 
-using NameTable = std::array<std::string, LayerMask::kLayerCount>;
+LayerMask::NameSource gNameSource = nullptr;
 
-// One table for the whole program, built on first use so static initialisers in other files
-// can already look names up.
-NameTable& LayerNames() {
-    static NameTable names = [] {
-        NameTable defaults;
-        defaults[0] = "Default";
-        defaults[1] = "TransparentFX";
-        defaults[2] = "Ignore Raycast";
-        defaults[4] = "Water";
-        defaults[5] = "UI";
-        return defaults;
-    }();
+LayerNames::Table BuiltInNames() {
+    LayerNames::Table names;
+    names[0] = "Default";
+    names[1] = "TransparentFX";
+    names[2] = "Ignore Raycast";
+    names[4] = "Water";
+    names[5] = "UI";
     return names;
 }
 
 }  // namespace
 
-int LayerMask::NameToLayer(std::string_view name) {
+LayerNames::LayerNames() : names_(BuiltIn().names_) {}
+
+const LayerNames& LayerNames::BuiltIn() {
+    static const LayerNames builtIn(BuiltInNames());
+    return builtIn;
+}
+
+int LayerNames::NameToLayer(std::string_view name) const {
     if (name.empty()) return -1;
-    const NameTable& names = LayerNames();
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        if (names[static_cast<std::size_t>(layer)] == name) return layer;
+        if (names_[static_cast<std::size_t>(layer)] == name) return layer;
     }
     return -1;
 }
 
-std::string_view LayerMask::LayerToName(int layer) {
+std::string_view LayerNames::LayerToName(int layer) const {
     if (layer < 0 || layer >= kLayerCount) return {};
-    return LayerNames()[static_cast<std::size_t>(layer)];
+    return names_[static_cast<std::size_t>(layer)];
 }
 
-int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+int LayerNames::GetMask(std::initializer_list<std::string_view> names) const {
     unsigned mask = 0;
     for (std::string_view name : names) {
         const int layer = NameToLayer(name);
@@ -49,8 +50,12 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     return static_cast<int>(mask);
 }
 
-void LayerMask::SetLayerNames(const NameTable& names) {
-    LayerNames() = names;
+void LayerMask::SetNameSource(NameSource source) {
+    gNameSource = source;
+}
+
+const LayerNames& LayerMask::Names() {
+    return gNameSource ? gNameSource() : LayerNames::BuiltIn();
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/physics/physics2d.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/collider.h"
-#include "engine/render/mesh.h"
 
 namespace engine {
 

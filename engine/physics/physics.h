@@ -28,8 +28,9 @@ struct RaycastHit {
     Transform* transform() const;
 };
 
-// The 3D physics of the running engine (Engine::Current()), as static calls; each acts on
-// that engine's PhysicsWorld, installing it on first use.
+// The 3D physics of the running engine (EngineCore::Current(): the engine whose frame is
+// running, else the newest one), as static calls; each acts on that engine's PhysicsWorld,
+// installing it on first use.
 //
 // Queries see transforms moved by code since the last step. A ray does not hit a convex
 // collider it starts inside, nor a mesh collider from behind.

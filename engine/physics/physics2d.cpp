@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/engine_core.h"
 #include "engine/core/transform.h"
 #include "engine/physics/internal/pose_stamp.h"
 
@@ -68,7 +69,7 @@ private:
 
 class Physics2DWorld::Impl {
 public:
-    Impl() : world_(b2Vec2(0.0f, 0.0f)) {}
+    explicit Impl(EngineCore& engine) : engine_(&engine), world_(b2Vec2(0.0f, 0.0f)) {}
 
     void Add(Collider2D& collider) {
         auto state = std::make_unique<Collider2DState>();
@@ -132,10 +133,10 @@ public:
 
 private:
     void Sync() {
-        if (!dirty_ && syncedVersion_ == Transform::GlobalVersion()) return;
+        if (!dirty_ && syncedVersion_ == engine_->TransformVersion()) return;
         for (auto& state : colliders_) SyncCollider(*state);
         dirty_ = false;
-        syncedVersion_ = Transform::GlobalVersion();
+        syncedVersion_ = engine_->TransformVersion();
     }
 
     void SyncCollider(Collider2DState& state) {
@@ -195,23 +196,29 @@ private:
         return reach + 1.0f;
     }
 
+    EngineCore* engine_;
     b2World world_;
     std::vector<std::unique_ptr<Collider2DState>> colliders_;
     std::uint64_t syncedVersion_ = ~0ull;
     bool dirty_ = true;
 };
 
-Physics2DWorld::Physics2DWorld() : impl_(std::make_unique<Impl>()) {}
+Physics2DWorld::Physics2DWorld(EngineCore& engine) : impl_(std::make_unique<Impl>(engine)) {}
 
 Physics2DWorld::~Physics2DWorld() = default;
 
-Physics2DWorld& Physics2DWorld::Install(Engine& engine) {
+Physics2DWorld& Physics2DWorld::Install(EngineCore& engine) {
     if (auto* world = engine.FindModule<Physics2DWorld>()) return *world;
     return engine.AddModule<Physics2DWorld>();
 }
 
-void Physics2DWorld::StepPhysics(Engine&, float step) {
-    impl_->Step(step);
+std::vector<PhaseSlot> Physics2DWorld::Phases() const {
+    // After the 3D world, whose bodies it does not see: the order only fixes the journal.
+    return {{FramePhase::FixedStep, 10}};
+}
+
+void Physics2DWorld::Run(FramePhase, EngineCore& engine) {
+    impl_->Step(engine.GetClock().fixedDeltaTime);
 }
 
 RaycastHit2D Physics2DWorld::Raycast(Vector2 origin, Vector2 direction, float distance,
@@ -232,7 +239,7 @@ void Physics2DWorld::Changed(Collider2D& collider) {
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
-    return Physics2DWorld::Install(Engine::Current())
+    return Physics2DWorld::Install(EngineCore::Current())
         .Raycast(origin, direction, distance, layerMask);
 }
 

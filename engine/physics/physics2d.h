@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/engine.h"
+#include "engine/core/module.h"
 #include "engine/core/ref.h"
 #include "engine/math/mathf.h"
 #include "engine/math/vector2.h"
@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class EngineCore;
 class Transform;
 
 // Where a 2D ray met a collider; false when it met none.
@@ -25,7 +26,7 @@ struct RaycastHit2D {
     explicit operator bool() const { return collider.Get() != nullptr; }
 };
 
-// The running engine's two-dimensional physics (Engine::Current()).
+// The running engine's two-dimensional physics (EngineCore::Current()).
 class Physics2D {
 public:
     // The first collider along the ray on the layers of layerMask. The direction need not be
@@ -38,12 +39,14 @@ public:
 // with their transforms before each query.
 class Physics2DWorld : public EngineModule {
 public:
-    Physics2DWorld();
+    explicit Physics2DWorld(EngineCore& engine);
     ~Physics2DWorld() override;
 
-    static Physics2DWorld& Install(Engine& engine);
+    // The engine's world, added on first use.
+    static Physics2DWorld& Install(EngineCore& engine);
 
-    void StepPhysics(Engine& engine, float step) override;
+    std::vector<PhaseSlot> Phases() const override;
+    void Run(FramePhase phase, EngineCore& engine) override;
     RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask);
 
     class Impl;

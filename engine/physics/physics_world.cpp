@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/content/project.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/physics/internal/world_state.h"
@@ -40,9 +41,10 @@ bool ValidLayer(int layer) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() {
+PhysicsWorld::PhysicsWorld(EngineCore& engine) : engine_(&engine) {
     CountNativeAllocations();
     impl_ = std::make_unique<Impl>();
+    impl_->engine = &engine;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -58,7 +60,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-PhysicsWorld& PhysicsWorld::Install(Engine& engine) {
+PhysicsWorld& PhysicsWorld::Install(EngineCore& engine) {
     if (auto* world = engine.FindModule<PhysicsWorld>()) return *world;
     return engine.AddModule<PhysicsWorld>();
 }
@@ -67,15 +69,21 @@ std::int64_t PhysicsWorld::NativeAllocationCount() {
     return gNativeAllocations.load(std::memory_order_relaxed);
 }
 
-void PhysicsWorld::UseProject(Engine&, const ProjectSettings& project) {
+void PhysicsWorld::UseProject(const ProjectSettings& project) {
     SetCollisionMatrix(project.collisionMatrix);
 }
 
-void PhysicsWorld::StepPhysics(Engine&, float step) {
-    if (autoSimulation_) impl_->Step(step);
+std::vector<PhaseSlot> PhysicsWorld::Phases() const {
+    return {{FramePhase::FixedStep, 0}};
 }
 
-void PhysicsWorld::AfterPhysicsStep(Engine&) {
+void PhysicsWorld::Run(FramePhase, EngineCore& engine) {
+    if (!autoSimulation_) return;
+    impl_->Step(engine.GetClock().fixedDeltaTime);
+    engine.QueueStepEvents(*this);
+}
+
+void PhysicsWorld::DispatchStepEvents() {
     impl_->DispatchTriggerEnters();
 }
 
@@ -224,7 +232,7 @@ void PhysicsWorld::WakeUp(Rigidbody& body) {
 // The facade: the current engine's world.
 namespace {
 PhysicsWorld& CurrentWorld() {
-    return PhysicsWorld::Install(Engine::Current());
+    return PhysicsWorld::Install(EngineCore::Current());
 }
 }  // namespace
 

@@ -6,32 +6,36 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/content/project.h"
+#include "engine/core/module.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
 
+class EngineCore;
+
 // The engine module behind Physics: a Bullet world holding every enabled collider and body.
 // Each fixed step it brings bodies in line with their transforms, applies the forces waiting
 // for the step, runs one simulation step of exactly the fixed step, writes the poses back to
-// the transforms and works out which colliders entered triggers; after the step
-// (AfterPhysicsStep) it sends OnTriggerEnter to both objects of each new pair.
-class PhysicsWorld : public EngineModule {
+// the transforms and works out which colliders entered triggers; once the step is over (the
+// engine's step events) it sends OnTriggerEnter to the trigger handlers of both objects of each
+// new pair.
+class PhysicsWorld : public EngineModule, public ProjectUser, public StepEventSource {
 public:
-    PhysicsWorld();
+    explicit PhysicsWorld(EngineCore& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The engine's world, added on first use. Prefer installing it at start-up, before other
-    // modules run, so that it never joins the module list in the middle of a frame.
-    static PhysicsWorld& Install(Engine& engine);
-    static PhysicsWorld& Of(Engine& engine) { return Install(engine); }
+    // The engine's world, added on first use (safely, even inside a frame).
+    static PhysicsWorld& Install(EngineCore& engine);
+    static PhysicsWorld& Of(EngineCore& engine) { return Install(engine); }
 
-    void StepPhysics(Engine& engine, float step) override;
-    void AfterPhysicsStep(Engine& engine) override;
+    std::vector<PhaseSlot> Phases() const override;
+    void Run(FramePhase phase, EngineCore& engine) override;
+    void DispatchStepEvents() override;
     // The project's layer collision matrix.
-    void UseProject(Engine& engine, const ProjectSettings& project) override;
+    void UseProject(const ProjectSettings& project) override;
 
     bool autoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
@@ -80,6 +84,7 @@ private:
     bool IsSleeping(const Rigidbody& body) const;
     void WakeUp(Rigidbody& body);
 
+    EngineCore* engine_;
     std::unique_ptr<Impl> impl_;
     bool autoSimulation_ = true;
 };

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/content/codec.h"
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics_world.h"
 

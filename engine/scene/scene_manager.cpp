@@ -8,16 +8,21 @@
 #include "engine/content/json_file.h"
 #include "engine/content/project.h"
 #include "engine/content/scene_file.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine) : engine_(&engine) {}
+SceneManager::SceneManager(EngineCore& engine, const ProjectSettings& project)
+    : engine_(&engine), project_(&project) {
+    engine.Services().Set<SceneManager>(*this);
+}
 
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager() {
+    engine_->Services().Remove<SceneManager>(*this);
+}
 
 Scene& SceneManager::CreateScene(std::string name) {
     scenes_.push_back(std::make_unique<Scene>(*engine_, std::move(name)));
@@ -27,7 +32,7 @@ Scene& SceneManager::CreateScene(std::string name) {
 }
 
 Scene& SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
-    const ProjectSettings& project = engine_->Project();
+    const ProjectSettings& project = *project_;
     const SceneEntry* entry = project.FindScene(name);
     if (!entry)
         throw std::invalid_argument(fmt::format("the project has no scene named '{}'", name));
@@ -69,7 +74,7 @@ Scene& SceneManager::Open(const std::filesystem::path& file, const std::string& 
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
                                                              LoadSceneMode mode) {
-    if (!engine_->Project().FindScene(name)) {
+    if (!project_->FindScene(name)) {
         Log::Error(fmt::format("the project has no scene named '{}'", name));
         return nullptr;
     }

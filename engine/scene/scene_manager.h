@@ -10,8 +10,9 @@
 
 namespace engine {
 
-class Engine;
+class EngineCore;
 class Scene;
+struct ProjectSettings;
 class SceneObject;
 
 enum class LoadSceneMode { Single, Additive };
@@ -38,10 +39,12 @@ private:
 };
 
 // The open scenes of an engine, the active one among them, the persistent scene that keeps
-// objects across scene changes, and loading scenes by the names the project gives them.
+// objects across scene changes, and loading scenes by the names the project gives them. It is
+// the engine's single instance of its kind (EngineCore::Services).
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine);
+    // `project` is the engine's own settings, read at each load.
+    SceneManager(EngineCore& engine, const ProjectSettings& project);
     ~SceneManager();
 
     // An empty scene, open at once. The first open scene becomes the active one.
@@ -91,7 +94,8 @@ private:
     void Complete(AsyncOperation& operation);
     void CloseAtEndOfFrame(Scene& scene);
 
-    Engine* engine_;
+    EngineCore* engine_;
+    const ProjectSettings* project_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;
     Scene* active_ = nullptr;

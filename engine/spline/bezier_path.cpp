@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/spline/path_creator.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/core/transform.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/core/transform.h"
 
 namespace engine {

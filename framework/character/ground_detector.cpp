@@ -1,6 +1,6 @@
 #include "framework/character/ground_detector.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/core/transform.h"
 
 namespace Quillfen::Character {

@@ -1,6 +1,6 @@
 #include "framework/common/engine_extensions.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace Quillfen::CommonTools::Extensions {
 

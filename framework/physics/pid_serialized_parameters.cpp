@@ -1,6 +1,6 @@
 #include "framework/physics/pid_serialized_parameters.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::Physics::PID {
 

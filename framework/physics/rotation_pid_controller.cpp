@@ -1,6 +1,6 @@
 #include "framework/physics/rotation_pid_controller.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::Physics::PID {
 

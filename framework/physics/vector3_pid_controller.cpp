@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::Physics::PID {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 
 namespace Quillfen::GameEvents {
 

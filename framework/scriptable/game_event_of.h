@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/registration.h"
 #include "engine/core/asset.h"
 #include "engine/core/bindable_event.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
-#include "engine/core/registration.h"
 #include "framework/scriptable/game_event.h"
 
 namespace Quillfen::GameEvents {

@@ -1,6 +1,6 @@
 #include "framework/scriptable/registerers.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::Registerers {
 

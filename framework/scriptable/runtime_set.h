@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/registration.h"
 #include "engine/core/asset.h"
 #include "engine/core/ref.h"
-#include "engine/core/registration.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector2.h"

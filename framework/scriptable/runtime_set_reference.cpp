@@ -1,6 +1,6 @@
 #include "framework/scriptable/runtime_set_reference.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::References {
 

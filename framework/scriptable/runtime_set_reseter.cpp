@@ -1,6 +1,6 @@
 #include "framework/scriptable/runtime_set_reseter.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::RuntimeSets {
 

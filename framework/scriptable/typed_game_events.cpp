@@ -1,6 +1,6 @@
 #include "framework/scriptable/typed_game_events.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::GameEvents {
 

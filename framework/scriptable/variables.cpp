@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace Quillfen::Variables {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/layer_mask.h"

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "engine/content/asset_database.h"
-#include "engine/core/engine.h"
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
+#include "engine/geometry/mesh_filter.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_filter.h"
+#include "engine/runtime/engine.h"
 #include "engine/spline/bezier_path.h"
 #include "engine/spline/path_creator.h"
 
@@ -135,7 +135,8 @@ void PathMeshMaker::Make() {
         }
     }
 
-    engine::Mesh& mesh = GetEngine().Assets().Create<engine::Mesh>(Owner().Name() + " track");
+    engine::Mesh& mesh =
+        engine::Engine::Of(GetEngine()).Assets().Create<engine::Mesh>(Owner().Name() + " track");
     mesh.SetVertices(std::move(vertices));
     mesh.SetTriangles(std::move(triangles));
     mesh.SetUV(std::move(uv));

@@ -1,6 +1,6 @@
 #include "game/track/path_sets.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "game/track/path_follower.h"
 
 using namespace Quillfen;

@@ -1,6 +1,6 @@
 #include "game/track/race_standings.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/core/transform.h"
 #include "game/track/path_follower.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/content/asset_database.h"
+#include "engine/geometry/mesh_filter.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/mesh_filter.h"
 #include "engine/spline/path_creator.h"
 #include "game/tools/path_mesh_maker.h"
 #include "game/track/path_follower.h"

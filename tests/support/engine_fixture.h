@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 
 namespace testing_support {

@@ -4,10 +4,10 @@
 // path follower, controller with tuned gains), shared by the game tests and the benchmarks.
 // Header only: it names game classes, which the engine-level test support does not link.
 
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/scene.h"
 #include "framework/character/ground_detector.h"
 #include "game/runner/character_controller.h"
 #include "game/track/path_follower.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/world_state.h"
-#include "engine/render/mesh.h"
 
 namespace engine::detail {
 namespace {

@@ -234,7 +234,7 @@ void Place(PhysicsWorld::Impl::QueryItem& item, detail::QueryTree::Leaf& leaf) {
 }  // namespace
 
 const detail::QueryTree& PhysicsWorld::Impl::CurrentQueryTree() {
-    if (treeStructure_ == structureVersion_ && treeLayerChanges_ == SceneObject::LayerChanges()) {
+    if (treeStructure_ == structureVersion_ && treeLayerChanges_ == engine->LayerVersion()) {
         if (treePoses_ != poseVersion_) {
             for (detail::QueryTree::Leaf& leaf : queryLeaves_) Place(queryItems_[leaf.item], leaf);
             queryTree_.Refit();
@@ -263,7 +263,7 @@ const detail::QueryTree& PhysicsWorld::Impl::CurrentQueryTree() {
     queryTree_.Build(queryLeaves_);
     treeStructure_ = structureVersion_;
     treePoses_ = poseVersion_;
-    treeLayerChanges_ = SceneObject::LayerChanges();
+    treeLayerChanges_ = engine->LayerVersion();
     return queryTree_;
 }
 

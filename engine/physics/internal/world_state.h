@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/engine_core.h"
 #include "engine/core/object.h"
 #include "engine/physics/internal/mesh_data.h"
 #include "engine/physics/internal/pose_stamp.h"
@@ -162,6 +163,9 @@ class PhysicsWorld::Impl {
 public:
     Impl();
     ~Impl();
+
+    // The engine whose transforms and layers it follows.
+    EngineCore* engine = nullptr;
 
     // Bringing the simulation in line with the components (world_sync.cpp).
     void Sync(bool beforeStep);

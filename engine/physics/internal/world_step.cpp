@@ -38,7 +38,7 @@ void PhysicsWorld::Impl::Step(float step) {
     world_.stepSimulation(step, 0, step);
     for (auto& body : bodies) WriteBack(*body);
     PosesChanged();
-    syncedVersion_ = Transform::GlobalVersion();  // those moves were ours
+    syncedVersion_ = engine->TransformVersion();  // those moves were ours
     if (triggerCount_ > 0) DetectTriggers();
 }
 

@@ -6,10 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/world_state.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -138,7 +138,7 @@ bool PhysicsWorld::Impl::MeshesChanged() const {
 }
 
 void PhysicsWorld::Impl::Sync(bool beforeStep) {
-    if (!beforeStep && !dirty_ && syncedVersion_ == Transform::GlobalVersion() &&
+    if (!beforeStep && !dirty_ && syncedVersion_ == engine->TransformVersion() &&
         !MeshesChanged()) {
         return;
     }
@@ -154,7 +154,7 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
     }
     if (filtersDirty_) ReAddEverything();
     dirty_ = false;
-    syncedVersion_ = Transform::GlobalVersion();
+    syncedVersion_ = engine->TransformVersion();
 }
 
 void PhysicsWorld::Impl::SyncBody(BodyState& body) {

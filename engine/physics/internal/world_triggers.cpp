@@ -5,11 +5,13 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/core/handlers.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/world_state.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/trigger_handler.h"
 
 namespace engine {
 
@@ -24,8 +26,8 @@ bool Overlapping(const btManifoldPoint& point) {
     return point.getDistance() <= 0.0f;  // touching counts
 }
 
-// Calls OnTriggerEnter(other) on every enabled component of the object. Callbacks may destroy
-// either side, so both are looked up again before each call.
+// Calls OnTriggerEnter(other) on every enabled trigger handler of the object. Callbacks may
+// destroy either side, so both are looked up again before each call.
 void SendTriggerEnter(ObjectId receiverId, ObjectId otherId) {
     for (std::size_t i = 0;; ++i) {
         auto* receiver = dynamic_cast<SceneObject*>(ObjectTable::Find(receiverId));
@@ -33,13 +35,8 @@ void SendTriggerEnter(ObjectId receiverId, ObjectId otherId) {
         if (!receiver || !other || i >= receiver->ComponentCount()) return;
         Component& component = receiver->ComponentAt(i);
         if (!component.IsActiveAndEnabled()) continue;
-        try {
-            component.OnTriggerEnter(*other);
-        } catch (const std::exception& error) {
-            Log::Exception(error, &component);
-        } catch (...) {
-            Log::Error("unknown exception", &component);
-        }
+        if (auto* handler = HandlerOf<TriggerEnterHandler>(component))
+            SafeCall(&component, [&] { handler->OnTriggerEnter(*other); });
     }
 }
 

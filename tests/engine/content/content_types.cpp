@@ -1,6 +1,6 @@
 #include "content_types.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace content_test {
 

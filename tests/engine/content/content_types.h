@@ -7,10 +7,10 @@
 #include "engine/core/asset.h"
 #include "engine/core/bindable_event.h"
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/gradient.h"
 #include "engine/math/layer_mask.h"
+#include "engine/runtime/engine.h"
 
 namespace content_test {
 

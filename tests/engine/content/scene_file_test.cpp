@@ -3,17 +3,41 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "content_types.h"
 #include "engine/content/asset_database.h"
+#include "engine/content/content_types.h"
 #include "engine/content/json_file.h"
+#include "engine/content/registration.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 
 namespace content_test {
+
+// A stand-in for a user-interface rectangle: a transform class of its own, authored under a key
+// of its own, with one field beside the pose.
+class PanelTransform : public engine::Transform {
+public:
+    engine::Vector2 size{100, 100};
+};
+
+ENGINE_REGISTER_TYPE(PanelTransform, "PanelTransform") {
+    type.Base<engine::Transform>().Field("size", &PanelTransform::size);
+}
+[[maybe_unused]] const bool kPanelKind =
+    engine::RegisterTransformKind("panelTransform", typeid(PanelTransform));
+
 namespace {
 
 using engine::Json;
+
+// Objects each the child of the one before.
+std::string Chain(int count) {
+    std::string text = R"({"objects": [{"id": "o0"})";
+    for (int i = 1; i < count; ++i)
+        text += ", {\"id\": \"o" + std::to_string(i) + "\", \"parent\": \"#o" +
+                std::to_string(i - 1) + "\"}";
+    return text + "]}";
+}
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -86,7 +110,7 @@ TEST_F(SceneFileTest, SavingAndLoadingAgainGivesTheSameFile) {
 }
 
 struct BadFile {
-    const char* text;
+    std::string text;
     const char* message;
 };
 
@@ -167,7 +191,37 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.json: /objects/0/parent: the parents of 'a' form a cycle"},
         BadFile{
             R"({"objects": [{"id": "a", "transform": {"rotation": [0, 0, 0, 0]}}]})",
-            "bad.json: /objects/0/transform/rotation: a rotation cannot be the zero quaternion"}));
+            "bad.json: /objects/0/transform/rotation: a rotation cannot be the zero quaternion"},
+        BadFile{R"({"objects": [{"id": "a", "transform": {}, "panelTransform": {}}]})",
+                "bad.json: /objects/0/panelTransform: an object has one transform"},
+        BadFile{R"({"objects": [{"id": "a", "panelTransform": {"size": [1]}}]})",
+                "bad.json: /objects/0/panelTransform/size: expected a list of 2 numbers, got a "
+                "list of 1"},
+        BadFile{Chain(300),
+                "bad.json: /objects/256: 'o256' is nested more than 256 objects deep"}));
+
+TEST_F(SceneFileTest, AnotherTransformKindIsAuthoredUnderItsOwnKeyAndSavedBack) {
+    engine::Scene& scene = engine.Scenes().CreateScene("ui");
+    engine::SceneReader reader(engine, "ui.json", scene);
+    const auto roots = reader.Read(engine::ParseJson(
+        R"({"objects": [{"id": "panel", "panelTransform": {"position": [1, 2, 0], "size": [300, 40]}},
+                        {"id": "plain", "parent": "#panel", "transform": {"position": [0, 1, 0]}}]})",
+        "ui.json"));
+    ASSERT_EQ(roots.size(), 1u);
+    auto* panel = dynamic_cast<PanelTransform*>(&roots[0]->GetTransform());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size, (engine::Vector2{300, 40}));
+    EXPECT_EQ(panel->LocalPosition(), (engine::Vector3{1, 2, 0}));
+    EXPECT_EQ(panel->Type()->Name(), "PanelTransform");
+    engine::SceneObject& plain = roots[0]->ChildAt(0);
+    EXPECT_EQ(dynamic_cast<PanelTransform*>(&plain.GetTransform()), nullptr);
+    EXPECT_EQ(plain.GetTransform().Position(), (engine::Vector3{1, 3, 0}));
+
+    const Json saved = engine::SaveScene(scene);
+    EXPECT_EQ(saved["objects"][0]["panelTransform"]["size"], Json::parse("[300, 40]"));
+    EXPECT_FALSE(saved["objects"][0].contains("transform"));
+    EXPECT_EQ(saved["objects"][1]["transform"]["position"], Json::parse("[0, 1, 0]"));
+}
 
 }  // namespace
 }  // namespace content_test

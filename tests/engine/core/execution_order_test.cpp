@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 #include "engine/core/time.h"
 #include "support/engine_fixture.h"
 
@@ -39,6 +39,16 @@ public:
         Owner().GetScene().CreateObject("late").AddComponent<Probe>();
     }
     bool spawned = false;
+};
+
+// Turns itself off and on again inside its first-frame call.
+class Flicker : public Component {
+public:
+    void OnStart() override {
+        SetEnabled(false);
+        SetEnabled(true);
+    }
+    void OnUpdate() override { journal.push_back("flicker:update"); }
 };
 
 class Thrower : public Component {
@@ -153,6 +163,14 @@ TEST_F(LifecycleTest, DisabledComponentIsCreatedButNotEnabledOrStarted) {
     probe.SetEnabled(false);
     Tick();
     EXPECT_EQ(Take(), (Journal{"p:disable"}));
+}
+
+TEST_F(LifecycleTest, ToggledInsideItsFirstFrameCallIsUpdatedOncePerFrame) {
+    Create("flicker").AddComponent<Flicker>();
+    Tick();
+    EXPECT_EQ(Take(), (Journal{"flicker:update"}));
+    Tick();
+    EXPECT_EQ(Take(), (Journal{"flicker:update"}));
 }
 
 TEST_F(LifecycleTest, ThrowingCallbackIsLoggedWithItsContextAndTheFrameGoesOn) {

@@ -1,7 +1,7 @@
 #include "engine/content/asset_database.h"
+#include "engine/content/registration.h"
 #include "engine/core/bindable_event.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 #include "support/engine_fixture.h"
 
 namespace {

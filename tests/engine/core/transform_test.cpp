@@ -35,6 +35,31 @@ TEST_F(TransformTest, WorldPoseComposesThroughTheParent) {
     EXPECT_EQ(child.LocalRotation(), Quaternion::Euler(0, -90, 0));
 }
 
+TEST_F(TransformTest, CachedWorldPosesFollowEveryChangeAboveThem) {
+    Transform& grandchild = scene.CreateObject("grandchild", &child).GetTransform();
+    grandchild.SetLocalPosition({0, 0, 1});
+    EXPECT_EQ(grandchild.Position(), (Vector3{14, 0, 0}));  // read once: now cached
+
+    parent.SetLocalScale({1, 1, 1});
+    EXPECT_EQ(grandchild.Position(), (Vector3{12, 0, 0}));
+    parent.SetRotation(Quaternion::Identity());
+    EXPECT_EQ(grandchild.Position(), (Vector3{10, 0, 2}));
+    EXPECT_EQ(grandchild.Rotation(), Quaternion::Identity());
+    child.SetLocalPosition({0, 5, 0});
+    EXPECT_EQ(grandchild.Position(), (Vector3{10, 5, 1}));
+
+    // Reading the parent alone leaves the descendants to refresh on their own first read.
+    parent.SetPosition({0, 0, 0});
+    EXPECT_EQ(parent.Position(), Vector3::Zero());
+    EXPECT_EQ(grandchild.Position(), (Vector3{0, 5, 1}));
+
+    Transform& other = Create("other").GetTransform();
+    other.SetPosition({0, 100, 0});
+    grandchild.SetParent(&other, false);
+    EXPECT_EQ(grandchild.Position(), (Vector3{0, 100, 1}));
+    EXPECT_EQ(grandchild.LossyScale(), Vector3::One());
+}
+
 TEST_F(TransformTest, PointsDirectionsAndVectorsBothWays) {
     struct Case {
         Vector3 local;

@@ -8,21 +8,8 @@
 namespace engine {
 namespace {
 
-// The name table is global: each test puts back whatever it found.
-class LayerMaskTest : public testing::Test {
-protected:
-    void SetUp() override {
-        for (int layer = 0; layer < LayerMask::kLayerCount; ++layer) {
-            saved_[layer] = std::string(LayerMask::LayerToName(layer));
-        }
-    }
-    void TearDown() override { LayerMask::SetLayerNames(saved_); }
-
-private:
-    std::array<std::string, LayerMask::kLayerCount> saved_;
-};
-
-TEST_F(LayerMaskTest, DefaultNamesMapBothWays) {
+// Outside an engine the static look-ups read the built-in names.
+TEST(LayerMaskTest, DefaultNamesMapBothWays) {
     const struct {
         const char* name;
         int layer;
@@ -43,27 +30,30 @@ TEST_F(LayerMaskTest, DefaultNamesMapBothWays) {
     EXPECT_EQ(LayerMask::LayerToName(32), "");
 }
 
-TEST_F(LayerMaskTest, GetMaskSetsOneBitPerKnownName) {
+TEST(LayerMaskTest, GetMaskSetsOneBitPerKnownName) {
     EXPECT_EQ(LayerMask::GetMask({"Default", "Water", "Missing"}), 0b10001);
     EXPECT_EQ(LayerMask::GetMask({"UI", "UI"}), 1 << 5);
     EXPECT_EQ(LayerMask::GetMask({}), 0);
 }
 
-TEST_F(LayerMaskTest, SetLayerNamesReplacesTheWholeTable) {
-    std::array<std::string, LayerMask::kLayerCount> names;
-    names[0] = "Default";
-    names[8] = "Track";
-    names[31] = "Boost";
-    LayerMask::SetLayerNames(names);
+TEST(LayerMaskTest, SetReplacesTheWholeTable) {
+    LayerNames::Table table;
+    table[0] = "Default";
+    table[8] = "Track";
+    table[31] = "Boost";
+    LayerNames names;
+    names.Set(table);
 
-    EXPECT_EQ(LayerMask::NameToLayer("Track"), 8);
-    EXPECT_EQ(LayerMask::NameToLayer("Water"), -1);
-    EXPECT_EQ(LayerMask::LayerToName(31), "Boost");
+    EXPECT_EQ(names.NameToLayer("Track"), 8);
+    EXPECT_EQ(names.NameToLayer("Water"), -1);
+    EXPECT_EQ(names.LayerToName(31), "Boost");
     // Layer 31 is the sign bit.
-    EXPECT_EQ(static_cast<unsigned>(LayerMask::GetMask({"Boost", "Track"})), 0x80000100u);
+    EXPECT_EQ(static_cast<unsigned>(names.GetMask({"Boost", "Track"})), 0x80000100u);
+    EXPECT_EQ(LayerNames().NameToLayer("Water"), 4) << "a new table starts from the built-in names";
+    EXPECT_EQ(LayerMask::NameToLayer("Track"), -1) << "the built-in names are left alone";
 }
 
-TEST_F(LayerMaskTest, ConvertsToAndFromInt) {
+TEST(LayerMaskTest, ConvertsToAndFromInt) {
     LayerMask mask = LayerMask::GetMask({"Water"});
     EXPECT_EQ(mask.value, 16);
     mask = mask | LayerMask::GetMask({"UI"});

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "engine/content/asset_database.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/mesh.h"
 #include "support/physics_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/content/asset_database.h"
 #include "engine/content/project.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/mesh.h"
 #include "support/alloc_counter.h"
 #include "support/physics_fixture.h"
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
+#include "engine/physics/trigger_handler.h"
 #include "support/physics_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ using testing_support::PhysicsTest;
 std::vector<std::string> heard;
 
 // Notes each trigger enter as "receiver<-other".
-class Listener : public engine::Component {
+class Listener : public engine::Component, public engine::TriggerEnterHandler {
 public:
     void OnTriggerEnter(Collider& other) override {
         heard.push_back(Owner().Name() + "<-" + other.Owner().Name());
@@ -124,7 +125,7 @@ TEST_F(TriggersTest, DisabledColliderEntersAgainWhenEnabled) {
 }
 
 TEST_F(TriggersTest, DestroyingInACallbackIsSafe) {
-    class Destroyer : public engine::Component {
+    class Destroyer : public engine::Component, public engine::TriggerEnterHandler {
     public:
         void OnTriggerEnter(Collider& other) override { engine::DestroyImmediate(other.Owner()); }
     };

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/content/content_io.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "test_paths.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/spline/path_creator.h"
 
 #include "engine/content/content_io.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "support/engine_fixture.h"
 #include "test_paths.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 #include "engine/scene/scene_manager.h"
 #include "framework/common/dont_destroy_on_load.h"
 #include "framework/common/execution_markers.h"

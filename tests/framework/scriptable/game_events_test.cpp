@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/content/asset_database.h"
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 #include "framework/scriptable/game_event.h"
 #include "framework/scriptable/typed_game_events.h"
 #include "support/engine_fixture.h"

@@ -7,8 +7,8 @@
 #include "engine/content/codec.h"
 #include "engine/content/content_error.h"
 #include "engine/content/content_io.h"
-#include "engine/core/engine.h"
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
+#include "engine/runtime/engine.h"
 #include "framework/scriptable/references.h"
 #include "framework/scriptable/runtime_set_reference.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/content/asset_database.h"
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 #include "framework/scriptable/registerers.h"
 #include "framework/scriptable/runtime_set_reference.h"
 #include "framework/scriptable/runtime_set_reseter.h"

@@ -25,7 +25,7 @@ protected:
         layers[0] = "Default";
         layers[kCharacter] = "Character";
         layers[kGround] = "Ground";
-        engine::LayerMask::SetLayerNames(layers);
+        engine.Layers().Set(layers);
     }
 
     // A straight generated track along +z, 200 long, on the ground layer.

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 #include "game/track_fixture.h"
 
 namespace {

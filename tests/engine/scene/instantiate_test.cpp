@@ -1,12 +1,12 @@
-#include "engine/content/instantiate.h"
+#include "engine/scene/instantiate.h"
 
 #include <gtest/gtest.h>
 
-#include "content_types.h"
 #include "engine/content/asset_database.h"
-#include "engine/core/registration.h"
+#include "engine/content/content_types.h"
+#include "engine/content/registration.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 
 namespace content_test {
@@ -27,7 +27,8 @@ protected:
 TEST_F(InstantiateTest, TemplateCopyLinksIntoItselfAndKeepsOutsideLinks) {
     engine::SceneObject& runnerTemplate = engine.Assets().LoadTemplate("runners/Runner");
     EXPECT_FALSE(runnerTemplate.GetComponent<ContentProbe>()->created) << "templates stay inert";
-    EXPECT_EQ(&engine.Assets().LoadTemplate("runners/Runner"), &runnerTemplate) << "loaded once per path";
+    EXPECT_EQ(&engine.Assets().LoadTemplate("runners/Runner"), &runnerTemplate)
+        << "loaded once per path";
 
     engine::SceneObject& a =
         engine::Instantiate(runnerTemplate, Vector3{5, 0, 0}, engine::Quaternion::Identity());

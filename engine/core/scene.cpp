@@ -1,8 +1,8 @@
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
 
 #include <algorithm>
 
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -25,12 +25,13 @@ SceneObject* FindDepthFirst(SceneObject& object, std::string_view name) {
 
 }  // namespace
 
-Scene::Scene(Engine& engine, std::string name) : Object(std::move(name)), engine_(&engine) {}
+Scene::Scene(EngineCore& engine, std::string name) : Object(std::move(name)), engine_(&engine) {}
 
 Scene::~Scene() = default;
 
-SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
-    std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
+SceneObject& Scene::CreateObject(std::string name, Transform* parent,
+                                 const TypeInfo* transformKind) {
+    std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name), transformKind));
     SceneObject& created = *object;
     if (parent) {
         SceneObject& owner = parent->Owner();
@@ -43,8 +44,9 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     return created;
 }
 
-SceneObject& Scene::CreateStagedObject(std::string name, SceneObject* parent) {
-    std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
+SceneObject& Scene::CreateStagedObject(std::string name, SceneObject* parent,
+                                       const TypeInfo* transformKind) {
+    std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name), transformKind));
     object->staged_ = true;
     SceneObject& created = *object;
     AdoptInto(std::move(object), parent);
@@ -71,11 +73,13 @@ SceneObject* Scene::FindObject(std::string_view name) const {
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& siblings = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(),
+    // From the back: scenes are unloaded and subtrees destroyed from the last object to the
+    // first, which makes each search one step.
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(),
                            [&](const auto& node) { return node.get() == &object; });
-    if (it == siblings.end()) return nullptr;
+    if (it == siblings.rend()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     owned->parent_ = nullptr;
     return owned;
 }

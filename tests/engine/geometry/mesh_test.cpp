@@ -1,10 +1,10 @@
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 
 #include "engine/content/asset_database.h"
 #include "engine/content/content_io.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
-#include "engine/render/mesh_filter.h"
+#include "engine/geometry/mesh_filter.h"
 #include "support/engine_fixture.h"
 
 namespace {

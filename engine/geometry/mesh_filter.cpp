@@ -1,6 +1,6 @@
-#include "engine/render/mesh_filter.h"
+#include "engine/geometry/mesh_filter.h"
 
-#include "engine/core/registration.h"
+#include "engine/content/registration.h"
 
 namespace engine {
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // Registering a class: its name, factory, authored fields, bindable methods, named messages and
-// execution order, declared next to the class in its own source file:
+// execution order, declared next to the class in its own source file. Classes with authored
+// fields include "engine/content/registration.h", which adds the content codecs the fields are
+// read and written with:
 //
 //   ENGINE_REGISTER_TYPE(GroundDetector, "GroundDetector") {
 //       type.Field("maxDetectionDistance", &GroundDetector::maxDetectionDistance)
@@ -15,7 +17,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/content/codec.h"
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
@@ -28,10 +29,11 @@ template <class Owner, class M, class C>
 class MemberField final : public FieldAccess {
 public:
     explicit MemberField(M C::*member) : member_(member) {}
-    void Read(void* owner, const Json& in, ContentReader& reader) const override {
+    void Read(void* owner, const nlohmann::ordered_json& in, ContentReader& reader) const override {
         Codec<M>::Read(static_cast<Owner*>(owner)->*member_, in, reader);
     }
-    void Write(const void* owner, Json& out, ContentWriter& writer) const override {
+    void Write(const void* owner, nlohmann::ordered_json& out,
+               ContentWriter& writer) const override {
         Codec<M>::Write(static_cast<const Owner*>(owner)->*member_, out, writer);
     }
 

@@ -1,11 +1,11 @@
-#include "engine/content/instantiate.h"
+#include "engine/scene/instantiate.h"
 
 #include <stdexcept>
 
 #include "engine/content/scene_file.h"
-#include "engine/core/engine.h"
+#include "engine/core/engine_core.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
@@ -18,8 +18,8 @@ bool Copied(const Component& component, std::size_t index) {
 
 Scene& TargetScene(const SceneObject& original, Transform* parent) {
     if (parent) return parent->Owner().GetScene();
-    Engine& engine = original.GetEngine();
-    Scene* active = engine.Scenes().ActiveScene();
+    SceneManager* scenes = original.GetEngine().Services().Get<SceneManager>();
+    Scene* active = scenes ? scenes->ActiveScene() : nullptr;
     if (!active) throw std::logic_error("there is no active scene to instantiate into");
     return *active;
 }
@@ -27,7 +27,7 @@ Scene& TargetScene(const SceneObject& original, Transform* parent) {
 // The copy is written out and read back through the content codecs: one mechanism for files,
 // templates and clones, and only authored state travels, as with a template.
 SceneObject& CopyStaged(const SceneObject& original, Scene& scene) {
-    Engine& engine = scene.GetEngine();
+    EngineCore& engine = scene.GetEngine();
     SceneWriter writer(engine, SceneWriter::Outside::LiveLink, SceneWriter::Ids::Fresh);
     const Json document = writer.Write({&original});
     SceneReader reader(engine, "a copy of '" + original.Name() + "'", scene);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "content_types.h"
 #include "engine/content/asset_database.h"
+#include "engine/content/content_types.h"
 #include "engine/core/log.h"
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
 
 namespace content_test {
 namespace {

@@ -10,22 +10,27 @@
 
 namespace engine {
 
-class Engine;
+class EngineCore;
 class Transform;
+class TypeInfo;
 
 // A set of scene objects loaded and unloaded together. The scene owns its root objects; each
 // object owns its children.
 class Scene : public Object {
 public:
-    Scene(Engine& engine, std::string name);
+    Scene(EngineCore& engine, std::string name);
     ~Scene() override;
 
-    Engine& GetEngine() const { return *engine_; }
+    EngineCore& GetEngine() const { return *engine_; }
 
-    // A new active object, at the root or under the given parent.
-    SceneObject& CreateObject(std::string name = "Object", Transform* parent = nullptr);
+    // A new active object, at the root or under the given parent. `transformKind` is the
+    // registered Transform class it is made with (a user-interface rectangle, say); a plain
+    // Transform by default.
+    SceneObject& CreateObject(std::string name = "Object", Transform* parent = nullptr,
+                              const TypeInfo* transformKind = nullptr);
     // A new object that takes no part in the life cycle until Lifecycle::Unstage; for loaders.
-    SceneObject& CreateStagedObject(std::string name, SceneObject* parent);
+    SceneObject& CreateStagedObject(std::string name, SceneObject* parent,
+                                    const TypeInfo* transformKind = nullptr);
 
     std::size_t RootCount() const { return roots_.size(); }
     SceneObject& RootAt(std::size_t index) const { return *roots_[index]; }
@@ -47,7 +52,7 @@ private:
     std::unique_ptr<SceneObject> Detach(SceneObject& object);
     void AdoptInto(std::unique_ptr<SceneObject> object, SceneObject* parent);
 
-    Engine* engine_;
+    EngineCore* engine_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::string path_;
     bool loaded_ = true;

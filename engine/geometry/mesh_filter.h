@@ -2,7 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 
 namespace engine {
 

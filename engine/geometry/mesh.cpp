@@ -1,10 +1,10 @@
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 
 #include <algorithm>
 #include <string>
 
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
-#include "engine/core/registration.h"
 
 namespace engine {
 namespace {
