@@ -15,8 +15,9 @@
 namespace engine {
 namespace {
 
-std::string CheckedPath(std::string_view path, const char* folder) {
-    const std::string file = std::string(folder) + "/" + std::string(path) + ".json";
+std::string CheckedPath(std::string_view path, const char* folder,
+                        const char* extension = ".json") {
+    const std::string file = std::string(folder) + "/" + std::string(path) + extension;
     if (const std::string refused = CheckContentPath(path); !refused.empty()) {
         throw ContentError(file, "", refused);
     }
@@ -26,6 +27,14 @@ std::string CheckedPath(std::string_view path, const char* folder) {
 std::string FileStem(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// An imported file's name without its extension: "logo" of "textures/logo.png".
+std::string ImportedName(std::string_view path) {
+    std::string name = FileStem(path);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
 }
 
 }  // namespace
@@ -87,7 +96,44 @@ Asset& AssetDatabase::Load(std::string_view path) {
     }
 }
 
+Asset& AssetDatabase::ImportAssetFile(const std::string& path, const AssetImporter& importer) {
+    const std::string file = CheckedPath(path, "assets", "");
+    std::unique_ptr<Asset> imported;
+    try {
+        imported = importer(AssetImport{root_ / file, file, *engine_});
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw ContentError(file, "", error.what());
+    }
+    if (!imported) throw ContentError(file, "", "the importer made no asset of the file");
+    imported->SetName(ImportedName(path));
+    Asset& asset = Adopt(std::move(imported), path);
+    loadedInThisLoad_.push_back(asset.Id());
+    return asset;
+}
+
+Asset& AssetDatabase::Clone(const Asset& original) {
+    const TypeInfo* type = original.Type();
+    if (!type || type->Kind() != TypeKind::Asset || !type->CanCreate()) {
+        throw std::invalid_argument(original.TypeName() +
+                                    " is not an asset type that can be copied");
+    }
+    // Through the content codecs, as objects are copied: only authored state travels.
+    Json fields = Json::object();
+    ContentWriter writer(*engine_);
+    writer.WriteFields(*type, original, fields);
+    std::unique_ptr<Object> created = type->Create();
+    std::unique_ptr<Asset> copy(static_cast<Asset*>(created.release()));
+    ContentReader reader(*engine_, "a copy of '" + original.Name() + "'");
+    reader.ReadFields(*type, *copy, fields);
+    copy->SetName(original.Name());
+    return Adopt(std::move(copy), {});
+}
+
 Asset& AssetDatabase::LoadAssetFile(const std::string& path) {
+    if (const AssetImporter* importer = FindAssetImporter(path))
+        return ImportAssetFile(path, *importer);
     const std::string file = CheckedPath(path, "assets");
     const Json document = ReadJsonFile(root_ / file, file);
     ContentReader reader(*engine_, file);

@@ -5,9 +5,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/content/asset_importers.h"
 #include "engine/content/content_io.h"
 #include "engine/core/asset.h"
 #include "engine/core/ref.h"
@@ -49,10 +51,21 @@ public:
     void Release(Asset& asset);
     std::size_t Count() const { return assets_.size(); }
 
-    // The asset of a content path ("variables/RunnerSpeed"), loaded on first use. Throws
-    // ContentError when the file is missing or refused; a refused load leaves no asset behind,
-    // neither its own nor those first loaded for it.
+    // The asset of a content path ("variables/RunnerSpeed"), loaded on first use from
+    // <root>/assets/<path>.json, or, when the path ends in an extension that an importer took
+    // (RegisterAssetImporter: "textures/logo.png"), made by that importer from the file itself.
+    // Throws ContentError when the file is missing or refused; a refused load leaves no asset
+    // behind, neither its own nor those first loaded for it.
     Asset& Load(std::string_view path);
+
+    // A new asset of the original's type with a copy of its authored fields, owned by the
+    // database and tied to no file: per-instance state where the original is shared. Links to
+    // other objects keep their targets. Throws std::invalid_argument for an unregistered type.
+    Asset& Clone(const Asset& original);
+    template <class T>
+    requires std::is_base_of_v<Asset, T> T& Clone(const T& original) {
+        return static_cast<T&>(Clone(static_cast<const Asset&>(original)));
+    }
     // The root object of an object template ("runners/Runner"), loaded on first use. Templates
     // are inert: they never take part in the life cycle; Instantiate makes live copies.
     SceneObject& LoadTemplate(std::string_view path);
@@ -61,6 +74,7 @@ public:
 
 private:
     Asset& LoadAssetFile(const std::string& path);
+    Asset& ImportAssetFile(const std::string& path, const AssetImporter& importer);
     Scene& TemplateScene();
 
     EngineCore* engine_;

@@ -1,0 +1,52 @@
+#include "engine/content/asset_importers.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/content/content_error.h"
+
+namespace engine {
+namespace {
+
+struct Entry {
+    std::string extension;
+    AssetImporter importer;
+};
+
+std::vector<Entry>& Importers() {
+    static std::vector<Entry> importers;
+    return importers;
+}
+
+// ".png" of "textures/logo.png"; empty when the last part of the path has no dot.
+std::string_view ExtensionOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+}
+
+}  // namespace
+
+void AssetImport::Fail(const std::string& reason) const {
+    throw ContentError(displayName, "", reason);
+}
+
+bool RegisterAssetImporter(std::string extension, AssetImporter importer) {
+    for (const Entry& entry : Importers()) {
+        if (entry.extension == extension) return false;
+    }
+    Importers().push_back(Entry{std::move(extension), std::move(importer)});
+    return true;
+}
+
+const AssetImporter* FindAssetImporter(std::string_view path) {
+    const std::string_view extension = ExtensionOf(path);
+    if (extension.empty()) return nullptr;
+    for (const Entry& entry : Importers()) {
+        if (entry.extension == extension) return &entry.importer;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

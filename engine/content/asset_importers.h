@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Asset;
+class EngineCore;
+
+// What an importer is given: the file on disk, the name to use in error messages
+// ("assets/textures/logo.png") and the engine the asset will live in.
+struct AssetImport {
+    const std::filesystem::path& file;
+    const std::string& displayName;
+    EngineCore& engine;
+
+    // Refuses the file with a ContentError naming it.
+    [[noreturn]] void Fail(const std::string& reason) const;
+};
+
+// Makes an asset from a file that is not an asset's JSON (a PNG texture, a font, a height map,
+// a video, navigation data). Throws (ContentError, or any std::exception, which becomes one)
+// when the file is refused.
+using AssetImporter = std::function<std::unique_ptr<Asset>(const AssetImport&)>;
+
+// Assets whose path ends in `extension` (".png") are made by `importer`; every other asset path
+// names an asset's JSON file. Meant for static initialisers next to the asset class; false when
+// the extension is taken.
+bool RegisterAssetImporter(std::string extension, AssetImporter importer);
+// The importer of the path's extension, or null when the path names a JSON asset.
+const AssetImporter* FindAssetImporter(std::string_view path);
+
+}  // namespace engine
