@@ -66,7 +66,8 @@ int RunPlay(const PlayOptions& options) {
     try {
         engine::ApplyProject(engine, engine::LoadProject(DefaultContentDir()));
         engine::PhysicsWorld::Install(engine);
-        scene = &engine.Scenes().LoadScene(options.scene);
+        scene = engine.Scenes().LoadScene(options.scene);
+        if (!scene) return 1;  // the log says why
     } catch (const std::exception& error) {
         engine::Log::Error(error.what());
         return 1;

@@ -11,8 +11,7 @@
 
 namespace {
 
-void Measure(benchmark::State& state, engine::Engine& engine, const engine::SceneObject& original,
-             int objects) {
+void Measure(benchmark::State& state, const engine::SceneObject& original, int objects) {
     const long long before = AllocationCount();
     for (auto _ : state) {
         engine::SceneObject& copy = engine::Instantiate(original);
@@ -31,7 +30,7 @@ void BM_InstantiateRunner(benchmark::State& state) {
     engine::PathCreator& track = race.Loop("track", 100, 8, false);
     CharacterController& runner = race.Runner(track.Path().GetPointAtTime(0), {});
     engine.Tick(0.02f);
-    Measure(state, engine, runner.Owner(), 1);
+    Measure(state, runner.Owner(), 1);
 }
 BENCHMARK(BM_InstantiateRunner)->Unit(benchmark::kMicrosecond);
 
@@ -50,7 +49,7 @@ void BM_InstantiateHundredObjects(benchmark::State& state) {
             object.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
         }
     }
-    Measure(state, engine, root, 1 + 11 + 11 * 8);
+    Measure(state, root, 1 + 11 + 11 * 8);
 }
 BENCHMARK(BM_InstantiateHundredObjects)->Unit(benchmark::kMicrosecond);
 

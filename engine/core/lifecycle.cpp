@@ -39,16 +39,6 @@ void DispatchList::Remove(Component& component) {
     }
 }
 
-std::size_t DispatchList::Size() const {
-    std::size_t count = 0;
-    for (const Entry& e : entries_) count += e.component != nullptr;
-    for (const Waiting& w : waiting_) {
-        auto* c = static_cast<Component*>(ObjectTable::Find(w.id));
-        count += c && c->listingStamp_ == w.stamp;
-    }
-    return count;
-}
-
 void DispatchList::Merge() {
     if (waiting_.empty()) return;
     Compact();
@@ -218,12 +208,6 @@ void Lifecycle::RunUpdate() {
 
 void Lifecycle::RunAfterUpdate() {
     afterUpdate_.ForEach([](Component& c) { SafeCall(&c, [&] { c.OnAfterUpdate(); }); });
-}
-
-std::size_t Lifecycle::PendingStartCount() const {
-    std::size_t count = 0;
-    for (const PendingStart& entry : pendingStart_) count += StillPending(entry) != nullptr;
-    return count;
 }
 
 }  // namespace engine

@@ -33,8 +33,6 @@ public:
         Compact();
     }
 
-    std::size_t Size() const;
-
 private:
     struct Entry {
         int order;
@@ -81,8 +79,6 @@ public:
     // Staged objects (a loader's or a clone's, while their fields are filled) do not take part in
     // the life cycle. Unstage clears the mark on the subtree and reconciles it.
     void Unstage(SceneObject& object);
-
-    std::size_t PendingStartCount() const;
 
 private:
     struct PendingStart {

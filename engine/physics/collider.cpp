@@ -38,7 +38,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    world_ = &PhysicsWorld::Of(GetEngine());
+    world_ = &PhysicsWorld::Install(GetEngine());
     world_->Add(*this);
 }
 

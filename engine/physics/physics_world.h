@@ -29,7 +29,6 @@ public:
 
     // The engine's world, added on first use (safely, even inside a frame).
     static PhysicsWorld& Install(EngineCore& engine);
-    static PhysicsWorld& Of(EngineCore& engine) { return Install(engine); }
 
     std::vector<PhaseSlot> Phases() const override;
     void Run(FramePhase phase, EngineCore& engine) override;

@@ -17,7 +17,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
-    world_ = &PhysicsWorld::Of(GetEngine());
+    world_ = &PhysicsWorld::Install(GetEngine());
     world_->Add(*this);
 }
 

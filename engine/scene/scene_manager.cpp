@@ -15,6 +15,14 @@
 
 namespace engine {
 
+namespace {
+
+std::string UnknownScene(std::string_view name) {
+    return fmt::format("the project has no scene named '{}'", name);
+}
+
+}  // namespace
+
 SceneManager::SceneManager(EngineCore& engine, const ProjectSettings& project)
     : engine_(&engine), project_(&project) {
     engine.Services().Set<SceneManager>(*this);
@@ -31,12 +39,14 @@ Scene& SceneManager::CreateScene(std::string name) {
     return scene;
 }
 
-Scene& SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     const ProjectSettings& project = *project_;
     const SceneEntry* entry = project.FindScene(name);
-    if (!entry)
-        throw std::invalid_argument(fmt::format("the project has no scene named '{}'", name));
-    return Open(project.contentRoot / entry->file, entry->file, entry->name, mode);
+    if (!entry) {
+        Log::Error(UnknownScene(name));
+        return nullptr;
+    }
+    return &Open(project.contentRoot / entry->file, entry->file, entry->name, mode);
 }
 
 Scene& SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name,
@@ -75,7 +85,7 @@ Scene& SceneManager::Open(const std::filesystem::path& file, const std::string& 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
                                                              LoadSceneMode mode) {
     if (!project_->FindScene(name)) {
-        Log::Error(fmt::format("the project has no scene named '{}'", name));
+        Log::Error(UnknownScene(name));
         return nullptr;
     }
     auto operation = std::make_shared<AsyncOperation>();
@@ -137,7 +147,12 @@ void SceneManager::EndOfFrame() {
 void SceneManager::Complete(AsyncOperation& operation) {
     try {
         if (operation.kind_ == AsyncOperation::Kind::Load) {
-            LoadScene(operation.sceneName_, operation.mode_);
+            // The name was checked when the load was asked for; the project may have changed.
+            if (!project_->FindScene(operation.sceneName_)) {
+                operation.error_ = UnknownScene(operation.sceneName_);
+            } else {
+                LoadScene(operation.sceneName_, operation.mode_);
+            }
         } else if (Scene* scene = FindScene(operation.sceneName_)) {
             UnloadNow(*scene);
         } else {

@@ -51,9 +51,12 @@ public:
     Scene& CreateScene(std::string name);
 
     // Loads a scene of the project's list now. Single replaces every open scene (objects kept
-    // across loads stay); additive opens it beside them. A refused file throws ContentError and
-    // leaves the open scenes as they were. Throws std::invalid_argument for an unknown name.
-    Scene& LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    // across loads stay); additive opens it beside them.
+    //
+    // A name the project does not list is logged as an error and gives null, here as in
+    // LoadSceneAsync. A file that is refused throws ContentError here and leaves the open scenes
+    // as they were; LoadSceneAsync logs it instead and ends its operation with the error.
+    Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     // The same from a file, for tools and tests; the scene takes the given name.
     Scene& LoadSceneFile(const std::filesystem::path& file, std::string name,
                          LoadSceneMode mode = LoadSceneMode::Single);

@@ -20,10 +20,12 @@ template <class N>
 concept IntOperand = std::is_integral_v<N> && !std::same_as<N, bool> &&
                      std::numeric_limits<N>::digits <= std::numeric_limits<int>::digits;
 
-// Every integer and float. A double is left to the plain number, as above, rather than being
-// narrowed into a float operator.
+// Every integer, float and double. Float arithmetic and comparisons are single precision, so a
+// double is narrowed to a float; taking it here keeps `speed == 0.0` under the same rules (a
+// missing variable, say) as `speed == 0.0f`, instead of slipping past to a plain number.
 template <class N>
-concept FloatOperand = (std::is_integral_v<N> && !std::same_as<N, bool>) || std::same_as<N, float>;
+concept FloatOperand = (std::is_integral_v<N> && !std::same_as<N, bool>) ||
+                       std::same_as<N, float> || std::same_as<N, double>;
 
 constexpr int WrappingAdd(int a, int b) {
     return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

@@ -33,13 +33,17 @@ void PathFollower::FindClosestPath() {
     for (std::size_t i = 0; i < vertexPaths.Items.size(); ++i) {
         engine::VertexPath* path = vertexPaths.Items[i].Get();
         if (!path) continue;
+        // A path set shorter than the other is a missing entry like any other.
+        if (i >= splinePaths.Items.size())
+            throw engine::NullReferenceError("the path creator of vertex path " +
+                                             std::to_string(i) + " is missing");
         const float t = path->GetClosestTimeOnPath(position);
         const float distance =
             Vector3::Distance(position, path->GetPointAtTime(t, EndOfPathInstruction::Loop));
         if (distance < bestDistance) {
             t_ = t;
             currentPath_ = path;
-            best = splinePaths.Items.at(i).Get();
+            best = splinePaths.Items[i].Get();
             bestDistance = distance;
         }
     }

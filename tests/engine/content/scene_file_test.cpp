@@ -45,7 +45,7 @@ protected:
     SceneFileTest() { UseFixtureProject(engine); }
 
     engine::Scene& Load(const char* name) {
-        return engine.Scenes().LoadScene(name, engine::LoadSceneMode::Additive);
+        return *engine.Scenes().LoadScene(name, engine::LoadSceneMode::Additive);
     }
     static ContentProbe& ProbeOf(engine::Scene& scene, const char* object) {
         return *scene.FindObject(object)->GetComponent<ContentProbe>();

@@ -46,7 +46,7 @@ TEST_F(SceneManagerTest, SingleLoadReplacesEverythingButPersistentObjects) {
     extra.CreateObject("loser");
     ASSERT_EQ(scenes.SceneCount(), 2);
 
-    engine::Scene& menu = scenes.LoadScene("menu", LoadSceneMode::Single);
+    engine::Scene& menu = *scenes.LoadScene("menu", LoadSceneMode::Single);
     EXPECT_EQ(scenes.SceneCount(), 1);
     EXPECT_EQ(scenes.ActiveScene(), &menu);
     EXPECT_EQ(&scenes.SceneAt(0), &menu);
@@ -55,7 +55,7 @@ TEST_F(SceneManagerTest, SingleLoadReplacesEverythingButPersistentObjects) {
 }
 
 TEST_F(SceneManagerTest, AdditiveLoadsOpenSideBySide) {
-    engine::Scene& level = scenes.LoadScene("level");
+    engine::Scene& level = *scenes.LoadScene("level");
     scenes.LoadScene("menu", LoadSceneMode::Additive);
     EXPECT_EQ(scenes.SceneCount(), 2);
     EXPECT_EQ(scenes.ActiveScene(), &level);
@@ -76,7 +76,11 @@ TEST_F(SceneManagerTest, RefusedSceneLeavesTheOpenScenesAsTheyWere) {
     EXPECT_EQ(operation->Error(),
               "scenes/broken.json: /objects/0/components/0/speed: expected a number, got a text");
     EXPECT_TRUE(scenes.IsLoaded("level"));
-    EXPECT_THROW(scenes.LoadScene("nowhere"), std::invalid_argument);
+    // An unknown name is the same slip either way: an error in the log and no scene.
+    EXPECT_EQ(scenes.LoadScene("nowhere"), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the project has no scene named 'nowhere'"));
+    EXPECT_EQ(scenes.LoadSceneAsync("nowhere"), nullptr);
+    EXPECT_EQ(scenes.SceneCount(), 1);
 }
 
 TEST_F(SceneManagerTest, AsyncUnloadFailsWhenNoSuchSceneIsLoaded) {

@@ -329,6 +329,14 @@ TEST(ScriptableReferences, ReadAsMissingOnceTheVariableIsDestroyed) {
     speed.reset();
     EXPECT_EQ(reference.Value(), 0);
     EXPECT_THROW((void)(reference == 0), engine::NullReferenceError);
+    // A double operand takes the same operators as a float one.
+    EXPECT_THROW((void)(reference == 0.0), engine::NullReferenceError);
+    EXPECT_THROW((void)(reference < 1.0), engine::NullReferenceError);
+    const IntReference count{engine::Ref<IntVariable>(nullptr)};
+    EXPECT_THROW((void)(count > 0.5), engine::NullReferenceError);
+    const auto sum = reference + 2.0;
+    static_assert(std::is_same_v<decltype(sum), const float>, "single-precision arithmetic");
+    EXPECT_EQ(sum, 2.0f);
 }
 
 TEST(ScriptableReferences, StartInConstantModeWithTheirDefaults) {

@@ -124,6 +124,17 @@ TEST_F(PathFollowerTest, WithoutPathsItKeepsRetrying) {
     EXPECT_EQ(follower.CurrentPath(), &late.Path());
 }
 
+TEST_F(PathFollowerTest, PathSetsOfDifferentLengthsAreAMissingLink) {
+    StraightPath("main");
+    pathCreators.Items.clear();  // the vertex path has no creator beside it
+    engine::CapturedLog log;
+    PathFollower& follower = AddFollower("runner", {0, 0, 50});
+    Tick(0.0f);
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "the path creator of vertex path 0 is missing"));
+    EXPECT_EQ(follower.CurrentPath(), nullptr);
+}
+
 TEST_F(PathFollowerTest, ATrackWidthIsReadOncePerPath) {
     engine::PathCreator& path = StraightPath("main", 0, 100, 10);
     AddFollower("first", {0, 0, 10});
