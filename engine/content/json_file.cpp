@@ -9,21 +9,137 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
+namespace {
 
-Json ParseJson(std::string_view text, const std::string& file) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& error) {  // syntax errors, and numbers beyond range
+std::string EscapePointerToken(std::string_view token) {
+    std::string out;
+    for (char c : token) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Builds the document as the library's own parser does, but refuses to open a list or an object
+// deeper than kMaxJsonDepth, and remembers where each open one sits for the message.
+class DepthLimitedBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit DepthLimitedBuilder(Json& root) : root_(root) {}
+
+    bool null() override { return Place(nullptr); }
+    bool boolean(bool value) override { return Place(value); }
+    bool number_integer(number_integer_t value) override { return Place(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Place(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Place(value); }
+    bool string(string_t& value) override { return Place(std::move(value)); }
+    bool binary(binary_t& value) override { return Place(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool key(string_t& key) override {
+        keys_.back() = key;
+        slot_ = &(*open_.back())[key];
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& error) override {
         // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
         std::string message = error.what();
         if (auto tag = message.find("] ");
             message.starts_with("[json") && tag != std::string::npos) {
             message.erase(0, tag + 2);
         }
-        throw ContentError(file, "", "malformed JSON: " + message);
+        reason_ = "malformed JSON: " + message;
+        return false;
     }
+
+    const std::string& Path() const { return path_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    Json* Slot() {
+        if (open_.empty()) return &root_;
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(nullptr);
+            return &container.back();
+        }
+        return slot_;
+    }
+
+    bool Place(Json value) {
+        *Slot() = std::move(value);
+        return true;
+    }
+
+    bool Open(Json empty) {
+        if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            path_ = PathOfOpen();
+            reason_ = "nested too deeply: content may nest lists and objects " +
+                      std::to_string(kMaxJsonDepth) + " levels deep";
+            return false;
+        }
+        Json* slot = Slot();
+        *slot = std::move(empty);
+        // The slot stays put while it is open: its parent grows again only once it closes.
+        open_.push_back(slot);
+        keys_.emplace_back();
+        return true;
+    }
+
+    bool Close() {
+        open_.pop_back();
+        keys_.pop_back();
+        return true;
+    }
+
+    // The JSON pointer of the value about to open, one level below the deepest open one. Long
+    // keys are cut short: a hostile file could make this path as long as the file, times its
+    // depth.
+    std::string PathOfOpen() const {
+        constexpr std::size_t kLongestKey = 64;
+        std::string path;
+        for (std::size_t i = 0; i < open_.size(); ++i) {
+            path += '/';
+            if (open_[i]->is_array()) {
+                // The deepest open list has yet to take the value that is refused.
+                const bool deepest = i + 1 == open_.size();
+                path += std::to_string(open_[i]->size() - (deepest ? 0 : 1));
+            } else if (keys_[i].size() > kLongestKey) {
+                path += EscapePointerToken(keys_[i].substr(0, kLongestKey)) + "...";
+            } else {
+                path += EscapePointerToken(keys_[i]);
+            }
+        }
+        return path;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;
+    std::vector<std::string> keys_;  // per open object, the key being read
+    Json* slot_ = nullptr;           // where the value of the last key goes
+    std::string path_;
+    std::string reason_;
+};
+
+}  // namespace
+
+Json ParseJson(std::string_view text, const std::string& file) {
+    Json document;
+    DepthLimitedBuilder builder(document);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        throw ContentError(file, builder.Path(), builder.Reason());
+    }
+    return document;
 }
 
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& file) {

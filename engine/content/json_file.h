@@ -8,7 +8,17 @@
 
 namespace engine {
 
-// Parses JSON text; a syntax error becomes a ContentError naming the file, line and column.
+// The deepest nesting of lists and objects a content file may have. Real content nests about ten
+// deep (objects, components, fields, authored calls and their arguments). Every walk over a
+// loaded value recurses once a level (copying and writing in the JSON library, FormatContent,
+// the codecs), and a stack overflow cannot be caught, so the parser refuses anything deeper
+// than this. At 256 levels those walks take under 200 KiB of stack in a debug build and under
+// 1 MiB with the sanitizers (the content tests walk a file this deep on a thread with a 1 MiB
+// stack); a main thread has 8 MiB.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses JSON text; a syntax error becomes a ContentError naming the file, line and column, and
+// nesting deeper than kMaxJsonDepth one naming the file and the JSON path where it goes too deep.
 Json ParseJson(std::string_view text, const std::string& file);
 // Reads and parses a whole file. `file` is the name used in error messages.
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& file);
