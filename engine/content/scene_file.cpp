@@ -28,6 +28,11 @@ const Json* Member(const Json& in, const char* key) {
     return it == in.end() ? nullptr : &*it;
 }
 
+std::string TooDeep() {
+    return fmt::format("nested too deeply: objects may hang {} levels deep below their root",
+                       kMaxHierarchyDepth);
+}
+
 bool IsIndex(std::string_view text, std::size_t& index) {
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
@@ -76,6 +81,7 @@ void SceneReader::ReadAll(const Json& objects) {
         auto scope = At(i);
         AttachToParent(*created_[i], objects[i]);
     }
+    CheckDepths();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         auto scope = At(i);
         CreateComponents(*created_[i], objects[i]);
@@ -84,6 +90,29 @@ void SceneReader::ReadAll(const Json& objects) {
         auto scope = At(i);
         ReadTransform(*created_[i], objects[i]);
         ReadComponentFields(*created_[i], objects[i]);
+    }
+}
+
+// Objects attached in file order may each look shallow while their chain grows long: the depth
+// of every object is counted once all are attached, each chain walked once.
+void SceneReader::CheckDepths() {
+    std::unordered_map<const SceneObject*, int> levelsOf;
+    std::unordered_map<const SceneObject*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < created_.size(); ++i) indexOf[created_[i]] = i;
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* object : created_) {
+        chain.clear();
+        const SceneObject* node = object;
+        for (; node && !levelsOf.count(node); node = node->Parent()) chain.push_back(node);
+        int levels = node ? levelsOf[node] : 0;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            levelsOf[*it] = ++levels;
+            if (levels > kMaxHierarchyDepth) {
+                auto scope = At(indexOf.at(*it));
+                auto parent = At("parent");
+                Fail(TooDeep());
+            }
+        }
     }
 }
 
@@ -144,9 +173,12 @@ void SceneReader::AttachToParent(SceneObject& object, const Json& entry) {
     auto found = byId_.find(id);
     if (found == byId_.end()) Fail(fmt::format("'#{}' links to no object of this file", id));
     SceneObject& newParent = *found->second;
+    // Bounded, so that a long chain of parents costs no more than the check that refuses it.
+    int levels = 1;  // the object itself
     for (const SceneObject* node = &newParent; node; node = node->Parent()) {
         if (node == &object)
             Fail(fmt::format("the parents of '{}' form a cycle", object.ContentId()));
+        if (++levels > kMaxHierarchyDepth) Fail(TooDeep());
     }
     object.GetTransform().SetParent(&newParent.GetTransform(), false);
 }

@@ -11,6 +11,11 @@ namespace engine {
 class Scene;
 class SceneObject;
 
+// The deepest a file's objects may hang below their root. Real scenes nest a few levels, rigs a
+// few dozen; the life cycle, destruction and the scene walks recurse once a level, so anything
+// deeper is refused when read, like JSON nested too deeply (see kMaxJsonDepth).
+inline constexpr int kMaxHierarchyDepth = 256;
+
 // Reads the objects of a scene or template file into a scene. A file is
 //   {"objects": [{"id": "player", "name": "Player", "active": true, "layer": "Character",
 //                 "parent": null, "transform": {"position": [0, 1, 0], ...},
@@ -30,6 +35,7 @@ protected:
 
 private:
     void ReadAll(const Json& objects);
+    void CheckDepths();
     SceneObject& CreateObject(const Json& entry);
     void AttachToParent(SceneObject& object, const Json& entry);
     void CreateComponents(SceneObject& object, const Json& entry);

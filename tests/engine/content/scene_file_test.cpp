@@ -5,10 +5,12 @@
 
 #include "content_types.h"
 #include "engine/content/asset_database.h"
+#include "engine/content/instantiate.h"
 #include "engine/content/json_file.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
+#include "support/small_stack.h"
 
 namespace content_test {
 namespace {
@@ -168,6 +170,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{
             R"({"objects": [{"id": "a", "transform": {"rotation": [0, 0, 0, 0]}}]})",
             "bad.json: /objects/0/transform/rotation: a rotation cannot be the zero quaternion"}));
+
+// A scene whose objects form one chain of parents `levels` long; listed leaf first, so that each
+// parent link looks shallow when it is read.
+Json Chain(int levels) {
+    Json objects = Json::array();
+    for (int i = levels - 1; i >= 0; --i) {
+        Json object = {{"id", "o" + std::to_string(i)}};
+        object["parent"] = i == 0 ? Json(nullptr) : Json("#o" + std::to_string(i - 1));
+        object["components"] = Json::array({Json{{"type", "ContentProbe"}}});
+        objects.push_back(std::move(object));
+    }
+    return Json{{"objects", std::move(objects)}};
+}
+
+TEST(ContentLimits, ObjectsHangingTooDeepAreRefusedInEitherFileOrder) {
+    engine::Engine engine;
+    UseFixtureProject(engine);
+    engine::Scene& scene = engine.Scenes().CreateScene("deep");
+    const std::string reason =
+        "nested too deeply: objects may hang 256 levels deep below their root";
+    Json leafFirst = Chain(engine::kMaxHierarchyDepth + 1);
+    Json rootFirst = leafFirst;
+    std::reverse(rootFirst["objects"].begin(), rootFirst["objects"].end());
+    for (const auto& [document, message] :
+         {std::pair{leafFirst, "deep.json: /objects/0/parent: " + reason},
+          std::pair{rootFirst, "deep.json: /objects/256/parent: " + reason}}) {
+        engine::SceneReader reader(engine, "deep.json", scene);
+        try {
+            reader.Read(document);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ContentError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+        EXPECT_EQ(scene.RootCount(), 0u);
+    }
+}
+
+TEST(ContentLimits, EveryWalkOfTheDeepestAcceptedHierarchyFitsASmallStack) {
+    testing_support::OnSmallStack([] {
+        engine::Engine engine;
+        UseFixtureProject(engine);
+        engine::Scene& scene = engine.Scenes().CreateScene("deep");
+        engine::SceneReader reader(engine, "deep.json", scene);
+        const std::vector<engine::SceneObject*> roots =
+            reader.Read(Chain(engine::kMaxHierarchyDepth));
+        ASSERT_EQ(roots.size(), 1u);
+        engine::SceneObject& root = *roots.front();
+        engine.GetLifecycle().Unstage(root);
+        engine.Tick(0.02f);
+
+        const Json saved = engine::SaveScene(scene);
+        EXPECT_EQ(saved["objects"].size(), 256u);
+        EXPECT_EQ(engine::ParseJson(engine::FormatContent(saved), "again.json"), saved);
+        engine::SceneObject& copy = engine::Instantiate(root);
+        engine.Tick(0.02f);
+        EXPECT_EQ(engine::SaveScene(scene)["objects"].size(), 512u);
+        root.SetActive(false);
+        engine::DestroyImmediate(copy);
+        engine::DestroyImmediate(root);
+        EXPECT_EQ(scene.RootCount(), 0u);
+    });
+}
 
 }  // namespace
 }  // namespace content_test
