@@ -292,31 +292,41 @@ void SceneReader::DestroyCreated() {
 SceneWriter::SceneWriter(Engine& engine, Outside outside, Ids ids)
     : ContentWriter(engine), outside_(outside), ids_(ids) {}
 
-void SceneWriter::AssignIds(const SceneObject& object) {
-    std::string id;
-    if (ids_ == Ids::Kept && !object.ContentId().empty()) id = object.ContentId();
-    // Clash or none: number it, skipping numbers the kept ids already use.
-    auto taken = [&](const std::string& candidate) {
-        return std::any_of(idOf_.begin(), idOf_.end(),
-                           [&](const auto& e) { return e.second == candidate; });
-    };
-    if (id.empty() || taken(id)) {
-        std::size_t n = order_.size();
-        do {
-            id = ids_ == Ids::Fresh ? std::to_string(n) : "object-" + std::to_string(n);
-            ++n;
-        } while (taken(id));
+void SceneWriter::AssignIds(const SceneObject& root) {
+    // Depth first, parents before children, as the file lists them; a stack of its own rather
+    // than recursion, so that no hierarchy is too deep to save.
+    std::vector<const SceneObject*> pending{&root};
+    while (!pending.empty()) {
+        const SceneObject& object = *pending.back();
+        pending.pop_back();
+        std::string id;
+        if (ids_ == Ids::Kept && !object.ContentId().empty()) id = object.ContentId();
+        // Clash or none: number it, skipping numbers the kept ids already use. Numbers below
+        // the last one tried are all taken still, so the search goes on from there.
+        if (id.empty() || taken_.count(id)) {
+            std::size_t n = std::max(order_.size(), nextNumber_);
+            do {
+                id = ids_ == Ids::Fresh ? std::to_string(n) : "object-" + std::to_string(n);
+                ++n;
+            } while (taken_.count(id));
+            nextNumber_ = n;
+        }
+        taken_.insert(id);
+        idOf_[&object] = std::move(id);
+        order_.push_back(&object);
+        for (std::size_t i = object.ChildCount(); i-- > 0;) pending.push_back(&object.ChildAt(i));
     }
-    idOf_[&object] = id;
-    order_.push_back(&object);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) AssignIds(object.ChildAt(i));
 }
 
 Json SceneWriter::Write(const std::vector<const SceneObject*>& roots) {
     order_.clear();
     idOf_.clear();
+    taken_.clear();
+    nextNumber_ = 0;
     for (const SceneObject* root : roots) AssignIds(*root);
     Json objects = Json::array();
+    // Room for all at once: growing a list of large values frees and copies a lot of memory.
+    objects.get_ref<Json::array_t&>().reserve(order_.size());
     for (const SceneObject* object : order_) objects.push_back(WriteObject(*object));
     Json document = Json::object();
     document["objects"] = std::move(objects);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content/content_io.h"
@@ -65,13 +66,15 @@ protected:
     std::string LocalLinkText(const Object& target) override;
 
 private:
-    void AssignIds(const SceneObject& object);
+    void AssignIds(const SceneObject& root);
     Json WriteObject(const SceneObject& object);
 
     Outside outside_;
     Ids ids_;
     std::vector<const SceneObject*> order_;
     std::unordered_map<const SceneObject*, std::string> idOf_;
+    std::unordered_set<std::string> taken_;
+    std::size_t nextNumber_ = 0;
 };
 
 // The whole scene, roots in order, as a document.

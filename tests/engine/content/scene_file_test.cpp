@@ -87,6 +87,35 @@ TEST_F(SceneFileTest, SavingAndLoadingAgainGivesTheSameFile) {
     EXPECT_EQ(first["objects"][0]["components"][0]["spawn"], "template:runners/Runner");
 }
 
+TEST_F(SceneFileTest, SavedObjectsKeepTheirIdsAndClashesAreNumberedApart) {
+    engine::Scene& scene = engine.Scenes().CreateScene("ids");
+    const auto add = [&](const char* id, engine::SceneObject* parent) -> engine::SceneObject& {
+        engine::SceneObject& object = scene.CreateStagedObject("object", parent);
+        object.SetContentId(id);
+        return object;
+    };
+    engine::SceneObject& root = add("object-1", nullptr);
+    engine::SceneObject& unnamed = add("", &root);
+    add("", &unnamed);
+    add("dup", &root);
+    add("dup", &root);
+    add("object-3", &root);  // its own id was given away to an object listed before it
+
+    const Json saved = engine::SaveScene(scene);
+    std::vector<std::string> ids, parents;
+    for (const Json& object : saved["objects"]) {
+        ids.push_back(object["id"]);
+        parents.push_back(object["parent"].is_null() ? "" : object["parent"].get<std::string>());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"object-1", "object-2", "object-3", "dup", "object-4",
+                                             "object-5"}));
+    EXPECT_EQ(parents, (std::vector<std::string>{"", "#object-1", "#object-2", "#object-1",
+                                                 "#object-1", "#object-1"}));
+    engine::Scene& again = engine.Scenes().CreateScene("again");
+    engine::SceneReader reader(engine, "ids.json", again);
+    EXPECT_EQ(reader.Read(saved).size(), 1u) << "unique ids: the file reads back";
+}
+
 struct BadFile {
     const char* text;
     const char* message;
