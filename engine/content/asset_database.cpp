@@ -82,7 +82,7 @@ Asset& AssetDatabase::Load(std::string_view path) {
 
 Asset& AssetDatabase::LoadAssetFile(const std::string& path) {
     const std::string file = CheckedPath(path, "assets");
-    const Json document = ReadJsonFile(root_ / file, file);
+    const Json document = ReadContentFile(root_, file);
     ContentReader reader(*engine_, file);
     if (!document.is_object())
         reader.Fail("expected an object with the asset's \"type\" and fields");
@@ -121,7 +121,7 @@ SceneObject& AssetDatabase::LoadTemplate(std::string_view path) {
     if (templatesLoading_.count(key)) {
         throw ContentError(file, "", "the template links to itself while it loads");
     }
-    const Json document = ReadJsonFile(root_ / file, file);
+    const Json document = ReadContentFile(root_, file);
     templatesLoading_.insert(key);
     std::vector<SceneObject*> roots;
     try {

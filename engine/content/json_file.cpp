@@ -1,13 +1,13 @@
 #include "engine/content/json_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -142,13 +142,81 @@ Json ParseJson(std::string_view text, const std::string& file) {
     return document;
 }
 
+std::string FileErrorReason(int error) {
+    switch (error) {
+        case ENOENT:
+            return "no such file";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case EISDIR:
+            return "it is a folder, not a file";
+        case ENOTDIR:
+            return "a part of its path is not a folder";
+        case ELOOP:
+            return "its symlinks go round in a loop";
+        default: {
+            std::string text = std::strerror(error);
+            if (!text.empty()) text[0] = static_cast<char>(std::tolower(text[0]));
+            return text;
+        }
+    }
+}
+
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& file) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(file, "", "the file cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ContentError(file, "", "the file cannot be read");
-    return ParseJson(text.str(), file);
+    const auto refuse = [&](int error) {
+        return ContentFileError(file, "the file cannot be read: " + FileErrorReason(error));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw refuse(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throw refuse(error);
+    }
+    // Sized from the file, with room to see the end of it in one read; grown if it grew.
+    std::string text(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) text.resize(2 * text.size());
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw refuse(error);
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(used);
+    return ParseJson(text, file);
+}
+
+std::filesystem::path ContentFile(const std::filesystem::path& root, const std::string& relative) {
+    namespace fs = std::filesystem;
+    const fs::path file = root / relative;
+    std::error_code error;
+    const fs::path realRoot = fs::weakly_canonical(root, error);
+    if (error)
+        throw ContentFileError(
+            relative, "the content folder cannot be read: " + FileErrorReason(error.value()));
+    const fs::path real = fs::weakly_canonical(file, error);
+    if (error)
+        throw ContentFileError(relative,
+                               "the file cannot be read: " + FileErrorReason(error.value()));
+    const fs::path inside = real.lexically_relative(realRoot);
+    if (inside.empty() || *inside.begin() == "..") {
+        throw ContentFileError(relative, "the file leads outside the content folder, to " +
+                                             real.string() + " (through a symlink)");
+    }
+    return file;
+}
+
+Json ReadContentFile(const std::filesystem::path& root, const std::string& relative) {
+    return ReadJsonFile(ContentFile(root, relative), relative);
 }
 
 namespace {

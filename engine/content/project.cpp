@@ -158,7 +158,7 @@ ProjectSettings ParseProject(const Json& document, const std::filesystem::path& 
 }
 
 ProjectSettings LoadProject(const std::filesystem::path& contentRoot) {
-    return ParseProject(ReadJsonFile(contentRoot / kProjectFile, kProjectFile), contentRoot);
+    return ParseProject(ReadContentFile(contentRoot, kProjectFile), contentRoot);
 }
 
 void ApplyProject(Engine& engine, ProjectSettings settings) {

@@ -31,7 +31,7 @@ Scene& SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     const SceneEntry* entry = project.FindScene(name);
     if (!entry)
         throw std::invalid_argument(fmt::format("the project has no scene named '{}'", name));
-    return Open(project.contentRoot / entry->file, entry->file, entry->name, mode);
+    return Open(ContentFile(project.contentRoot, entry->file), entry->file, entry->name, mode);
 }
 
 Scene& SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name,

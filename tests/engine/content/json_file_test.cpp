@@ -94,4 +94,50 @@ TEST(ContentLimits, EveryWalkOfTheDeepestAcceptedJsonFitsASmallStack) {
     });
 }
 
+class ContentFolder : public ::testing::Test {
+protected:
+    fs::path base = fs::temp_directory_path() /
+                    (std::string("quillfen_json_") +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(::getpid()));
+    fs::path root = base / "content";
+    void SetUp() override {
+        fs::remove_all(base);
+        fs::create_directories(root / "assets");
+        fs::create_directories(base / "elsewhere");
+        fs::create_directories(base / "content-old");
+    }
+    void TearDown() override { fs::remove_all(base); }
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+    }
+};
+
+TEST_F(ContentFolder, SymlinksMayShareContentInsideTheFolderButNotReachOutside) {
+    Write(root / "assets" / "Real.json", "{}");
+    Write(base / "elsewhere" / "Secret.json", "{}");
+    Write(base / "content-old" / "Old.json", "{}");
+    fs::create_directory_symlink(root / "assets", root / "shared");
+    fs::create_symlink(base / "elsewhere" / "Secret.json", root / "assets" / "Secret.json");
+    fs::create_directory_symlink(base / "content-old", root / "assets" / "old");
+
+    EXPECT_EQ(engine::ReadContentFile(root, "shared/Real.json"), Json::object());
+    const auto refusal = [&](const std::string& relative) {
+        try {
+            engine::ContentFile(root, relative);
+        } catch (const engine::ContentFileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(refusal("assets/Secret.json"),
+              "assets/Secret.json: the file leads outside the content folder, to " +
+                  fs::canonical(base / "elsewhere" / "Secret.json").string() +
+                  " (through a symlink)");
+    EXPECT_NE(refusal("assets/old/Old.json").find("leads outside the content folder"),
+              std::string::npos)
+        << "a folder whose name begins like the content folder's is still outside it";
+    EXPECT_EQ(refusal("assets/New.json"), "accepted") << "a file yet to be written";
+}
+
 }  // namespace
