@@ -18,7 +18,7 @@ namespace {
 std::string CheckedPath(std::string_view path, const char* folder) {
     const std::string file = std::string(folder) + "/" + std::string(path) + ".json";
     if (const std::string refused = CheckContentPath(path); !refused.empty()) {
-        throw ContentError(file, "", refused);
+        throw ContentFileError(file, refused);
     }
     return file;
 }

@@ -175,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
             "bad.json: /objects/0/components/0/partner: '#b' has no ContentProbe"},
         BadFile{
             R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "shared": "asset:../secret"}]}]})",
+            "bad.json: /objects/0/components/0/shared: 'asset:../secret' links to "
             "assets/../secret.json: the path may not contain '.' or '..' parts"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "spawn": "template:runners/Gone"}]}]})",
+            "bad.json: /objects/0/components/0/spawn: 'template:runners/Gone' links to "
+            "templates/runners/Gone.json: the file cannot be read: no such file"},
         BadFile{
             R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "onFinish": [{"target": "#a", "method": "Cheer"}]}]}]})",
             "bad.json: /objects/0/components/0/onFinish/0/method: unknown method 'Cheer' on "
