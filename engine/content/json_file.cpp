@@ -268,27 +268,44 @@ std::string FormatContent(const Json& value) {
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error(path.string() + ": " + std::strerror(errno));
+    const auto fail = [&](int error) {
+        return std::runtime_error(path.string() + ": " + FileErrorReason(error));
+    };
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (S_ISLNK(existing.st_mode)) {
+            throw std::runtime_error(path.string() +
+                                     ": it is a symlink, which is left alone rather than replaced "
+                                     "by a file; write to the file it leads to instead");
+        }
+        if (S_ISDIR(existing.st_mode)) throw fail(EISDIR);
+        mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        throw fail(errno);
+    }
+    // A name of its own, so that two writers of the same file never share a temporary file.
+    std::string temporary = path.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) throw fail(errno);
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(error);
+    };
+    if (::fchmod(fd, mode) != 0) throw abandon(errno);
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            throw std::runtime_error(path.string() + ": " + std::strerror(error));
-        }
+        if (n <= 0) throw abandon(n < 0 ? errno : EIO);
         written += static_cast<std::size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::fsync(fd) != 0) throw abandon(errno);
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw std::runtime_error(path.string() + ": " + std::strerror(error));
+        throw fail(error);
     }
 }
 

@@ -36,9 +36,11 @@ Json ReadContentFile(const std::filesystem::path& root, const std::string& relat
 // colours, keys) kept on one line.
 std::string FormatContent(const Json& value);
 
-// Writes the text to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so a reader sees the old file or the new one, never half of one. Throws
-// std::runtime_error when the file cannot be written.
+// Writes the text to a temporary file of its own beside `path`, flushes it to disk and renames it
+// over `path`, so a reader sees the old file or the new one, never half of one, and two writers
+// never trip over each other's temporary file. A file that is replaced keeps its permission bits.
+// A symlink or a folder at `path` is refused rather than replaced. Throws std::runtime_error
+// naming the path and the reason when the file cannot be written.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
 
 // Why a file operation failed, in words for a message ("permission denied", "no such file"),

@@ -140,4 +140,56 @@ TEST_F(ContentFolder, SymlinksMayShareContentInsideTheFolderButNotReachOutside) 
     EXPECT_EQ(refusal("assets/New.json"), "accepted") << "a file yet to be written";
 }
 
+TEST_F(ContentFolder, AtomicWritesKeepPermissionsAndRefuseToReplaceASymlink) {
+    const fs::path file = root / "assets" / "Mesh.json";
+    Write(file, "old");
+    ::chmod(file.c_str(), 0640);
+    engine::WriteFileAtomically(file, "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const fs::path link = root / "assets" / "Link.json";
+    fs::create_symlink(file, link);
+    try {
+        engine::WriteFileAtomically(link, "replaced");
+        ADD_FAILURE() << "replaced the symlink";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  link.string() +
+                      ": it is a symlink, which is left alone rather than replaced by a file; "
+                      "write to the file it leads to instead");
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::ifstream in(file);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "new") << "nor what it leads to";
+}
+
+TEST_F(ContentFolder, WritersOfTheSameFileAtOnceNeverFailEachOther) {
+    const fs::path file = root / "assets" / "Track.json";
+    std::atomic<int> failures{0};
+    const auto writer = [&](char fill) {
+        for (int i = 0; i < 200; ++i) {
+            try {
+                engine::WriteFileAtomically(file, std::string(4096, fill));
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    std::ifstream in(file);
+    std::string text;
+    in >> text;
+    EXPECT_TRUE(text == std::string(4096, 'a') || text == std::string(4096, 'b'))
+        << "one whole write or the other";
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "assets"), fs::directory_iterator()), 1)
+        << "no temporary file left behind";
+}
+
 }  // namespace
