@@ -147,6 +147,9 @@ void ContentReader::ReadStruct(std::type_index cppType, void* value, const Json&
 void ContentReader::ReadField(const FieldInfo& field, void* owner, const Json& in) {
     try {
         field.access->Read(owner, in, *this);
+        if (field.check) {
+            if (const std::string refused = field.check(in); !refused.empty()) Fail(refused);
+        }
     } catch (const ContentError&) {
         throw;
     } catch (const std::exception& error) {
