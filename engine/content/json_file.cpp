@@ -209,7 +209,7 @@ std::filesystem::path ContentFile(const std::filesystem::path& root, const std::
                                "the file cannot be read: " + FileErrorReason(error.value()));
     const fs::path inside = real.lexically_relative(realRoot);
     if (inside.empty() || *inside.begin() == "..") {
-        throw ContentFileError(relative, "the file leads outside the content folder, to " +
+        throw ContentFileError(relative, "it leads outside the content folder, to " +
                                              real.string() + " (through a symlink)");
     }
     return file;

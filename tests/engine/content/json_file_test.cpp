@@ -131,7 +131,7 @@ TEST_F(ContentFolder, SymlinksMayShareContentInsideTheFolderButNotReachOutside) 
         return std::string("accepted");
     };
     EXPECT_EQ(refusal("assets/Secret.json"),
-              "assets/Secret.json: the file leads outside the content folder, to " +
+              "assets/Secret.json: it leads outside the content folder, to " +
                   fs::canonical(base / "elsewhere" / "Secret.json").string() +
                   " (through a symlink)");
     EXPECT_NE(refusal("assets/old/Old.json").find("leads outside the content folder"),
