@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
+#include "support/param_names.h"
 #include "support/small_stack.h"
 
 namespace content_test {
@@ -121,6 +122,10 @@ struct BadFile {
     const char* message;
 };
 
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.text;
+}
+
 class BadSceneFileTest : public SceneFileTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadSceneFileTest, IsRefusedWholeWithOneMessage) {
@@ -203,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.json: /objects/0/parent: the parents of 'a' form a cycle"},
         BadFile{
             R"({"objects": [{"id": "a", "transform": {"rotation": [0, 0, 0, 0]}}]})",
-            "bad.json: /objects/0/transform/rotation: a rotation cannot be the zero quaternion"}));
+            "bad.json: /objects/0/transform/rotation: a rotation cannot be the zero quaternion"}),
+    // Named by the refusal, less the file name every case shares.
+    [](const auto& info) {
+        return testing_support::NameFromText(std::string_view(info.param.message).substr(10));
+    });
 
 // A scene whose objects form one chain of parents `levels` long; listed leaf first, so that each
 // parent link looks shallow when it is read.
