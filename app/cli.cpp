@@ -9,42 +9,65 @@
 #include "app/tool_validate.h"
 
 namespace quillrun {
+namespace {
+
+constexpr const char* kContentHelp =
+    "Content folder (default: $QUILLFEN_CONTENT_DIR, else ./content when it has a project.json, "
+    "else the built-in content)";
+
+// Usage errors exit with 2, as command-line tools do; --help and --version with 0.
+constexpr int kUsageError = 2;
+
+}  // namespace
 
 int RunCommandLine(int argc, char** argv) {
     CLI::App app{"Quillfen Runner: a one-touch 3D runner racing game"};
     app.set_version_flag("--version", std::string("quillrun ") + QUILLFEN_VERSION);
     app.require_subcommand(0, 1);
+    app.footer(
+        "Every command reads the content folder given by --content, else "
+        "$QUILLFEN_CONTENT_DIR, else ./content when it has a project.json, else the built-in "
+        "content of the source tree quillrun was built from. Usage errors exit with 2.");
 
     PlayOptions play;
-    CLI::App* playCommand = app.add_subcommand("play", "Play the game on its built-in content");
+    CLI::App* playCommand = app.add_subcommand(
+        "play", "Play the game headless on its content (the command when none is given)");
     AddPlayOptions(*playCommand, play);
 
     CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
     tool->require_subcommand(1);
-    std::string validateDir;
+    std::string validateDir, validateContent;
     CLI::App* validate = tool->add_subcommand(
-        "validate", "Load every scene, template and asset and report each error");
-    validate->add_option("DIR", validateDir, "Content folder (default: content/)");
-    std::string trackScene, trackObject;
+        "validate",
+        "Load every file any command could load (project, scenes, templates, assets) and report "
+        "each error; exit 1 on any");
+    validate->add_option("DIR", validateDir, "Content folder, as --content");
+    validate->add_option("--content", validateContent, kContentHelp);
+    std::string trackScene, trackObject, trackContent;
     CLI::App* makeTrack = tool->add_subcommand(
-        "make-track", "Generate the track meshes of a scene and save them with it");
+        "make-track",
+        "Generate the track meshes of a scene and save them with it, in the content folder");
     makeTrack->add_option("SCENE", trackScene, "Scene name from the project")->required();
     makeTrack->add_option("OBJECT", trackObject, "Only the track of this object (id or name)");
+    makeTrack->add_option("--content", trackContent, kContentHelp);
 
     try {
         app.parse(argc, argv);
+        if (!validateDir.empty() && !validateContent.empty() && validateDir != validateContent)
+            throw CLI::ValidationError("DIR and --content name different folders");
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        const int code = app.exit(error);
+        return code == 0 ? 0 : kUsageError;
     }
     if (*validate) {
-        return RunValidate(
-            validateDir.empty() ? DefaultContentDir() : std::filesystem::path(validateDir),
-            std::cout, std::cerr);
+        return RunValidate(ContentDir(validateContent.empty() ? validateDir : validateContent),
+                           std::cout, std::cerr);
     }
-    if (*makeTrack)
-        return RunMakeTrack(DefaultContentDir(), trackScene, trackObject, std::cout, std::cerr);
-    if (*playCommand || app.get_subcommands().empty()) return RunPlay(play);
-    return 0;
+    if (*makeTrack) {
+        return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
+                            std::cerr);
+    }
+    return RunPlay(play);
 }
 
 }  // namespace quillrun

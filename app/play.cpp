@@ -3,6 +3,9 @@
 #include <fmt/core.h>
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include "app/content_dir.h"
@@ -12,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics_world.h"
@@ -49,63 +53,113 @@ T* SharedVariable(engine::Engine& engine, const char* path) {
     return dynamic_cast<T*>(engine.Assets().Find(path));
 }
 
+// CLI11's range check lets NaN through (it compares false both ways); infinities are refused
+// here too, with a message of their own.
+CLI::Validator FiniteNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0') return {};  // the conversion will refuse it
+            return std::isfinite(value) ? std::string()
+                                        : "Value " + text + " is not a finite number";
+        },
+        "FINITE");
+}
+
 }  // namespace
 
 void AddPlayOptions(CLI::App& command, PlayOptions& options) {
-    command.add_option("--scene", options.scene, "Scene of the project to play");
-    command.add_option("--seconds", options.seconds, "Simulated seconds to run at most")
-        ->check(CLI::Range(0.0f, 3600.0f));
-    command.add_option("--fps", options.frameRate, "Frames per simulated second")
-        ->check(CLI::Range(1.0f, 1000.0f));
+    command.add_option("--content", options.contentDir,
+                       "Content folder (default: $QUILLFEN_CONTENT_DIR, else ./content when it "
+                       "has a project.json, else the built-in content)");
+    command.add_option("--scene", options.scene, "Scene of the project to play")
+        ->capture_default_str();
+    command
+        .add_option("--seconds", options.seconds,
+                    "Simulated seconds to run at most; 0 runs nothing")
+        ->check(FiniteNumber() & CLI::Range(0.0f, 3600.0f))
+        ->capture_default_str();
+    command
+        .add_option("--fps", options.frameRate,
+                    "Frames per simulated second. A frame advances game time by 1/fps, but by "
+                    "at most a third of a second (the engine's cap), so below 3 fps game time "
+                    "falls behind the simulated seconds. A frame runs as many fixed physics steps "
+                    "as its time holds (the project's step, 0.02 s for the built-in content): "
+                    "when a frame holds more than one, results depend on the frame rate")
+        ->check(FiniteNumber() & CLI::Range(1.0f, 1000.0f))
+        ->capture_default_str();
     command.add_flag("--quiet", options.quiet, "Print only the result");
 }
 
 int RunPlay(const PlayOptions& options) {
+    return RunPlay(options, std::cout, std::cerr);
+}
+
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors) {
+    const std::filesystem::path contentDir = ContentDir(options.contentDir);
+    if (const std::string refused = CheckContentFolder(contentDir); !refused.empty()) {
+        errors << refused << '\n';
+        return 1;
+    }
     engine::Engine engine;
     engine::Scene* scene = nullptr;
     try {
-        engine::ApplyProject(engine, engine::LoadProject(DefaultContentDir()));
+        engine::ApplyProject(engine, engine::LoadProject(contentDir));
+        if (!engine.Project().FindScene(options.scene)) {
+            errors << "--scene: " << UnknownScene(engine.Project(), options.scene) << '\n';
+            return 2;
+        }
         engine::PhysicsWorld::Install(engine);
         scene = engine.Scenes().LoadScene(options.scene);
         if (!scene) return 1;  // the log says why
     } catch (const std::exception& error) {
-        engine::Log::Error(error.what());
+        errors << Describe(error) << '\n';
         return 1;
     }
+    const std::string& product = engine.Project().productName;
 
     // There is no window or touch yet: every runner is told to run, as a held finger does.
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene->RootCount(); ++i) CollectRunners(scene->RootAt(i), runners);
     for (CharacterController* runner : runners) runner->Run(1);
 
+    const float frame = 1.0f / options.frameRate;
+    const int frames = static_cast<int>(options.seconds * options.frameRate + 0.5f);
+    if (frames == 0) {
+        out << fmt::format("{}: nothing ran: {} s at {} frames a second is no whole frame\n",
+                           product, options.seconds, options.frameRate);
+        return 0;
+    }
     auto* progression =
         SharedVariable<Quillfen::Variables::FloatVariable>(engine, "race/Progression");
     auto* rank = SharedVariable<Quillfen::Variables::IntVariable>(engine, "race/PlayerRank");
-    const float frame = 1.0f / options.frameRate;
-    const int frames = static_cast<int>(options.seconds * options.frameRate + 0.5f);
+    // Ranks count from 1 once the race has placed the runners; before that there is none.
+    const auto standing = [&] {
+        return rank->value >= 1 ? fmt::format(", rank {} of {}", rank->value, runners.size())
+                                : std::string(", not ranked yet");
+    };
     const int framesPerReport = static_cast<int>(options.frameRate + 0.5f);
     for (int i = 1; i <= frames; ++i) {
         engine.Tick(frame);
         if (!progression || !rank) continue;
         const bool finished = progression->value >= 1.0f;
         if (!options.quiet && (i % framesPerReport == 0 || finished)) {
-            fmt::print("{:5.1f} s  progression {:5.1f}%  rank {} of {}\n", engine.GetClock().time,
-                       100.0f * progression->value, rank->value, runners.size());
+            out << fmt::format("{:5.1f} s  progression {:5.1f}%{}\n", engine.GetClock().time,
+                               100.0f * progression->value, standing());
         }
         if (finished) {
-            fmt::print("{}: the player finished in {:.2f} s, rank {} of {}\n",
-                       engine.Project().productName, engine.GetClock().time, rank->value,
-                       runners.size());
+            out << fmt::format("{}: the player finished in {:.2f} s{}\n", product,
+                               engine.GetClock().time, standing());
             return 0;
         }
     }
     if (progression && rank) {
-        fmt::print("{}: after {:.1f} s the player is at {:.1f}%, rank {} of {}\n",
-                   engine.Project().productName, engine.GetClock().time,
-                   100.0f * progression->value, rank->value, runners.size());
+        out << fmt::format("{}: after {:.1f} s the player is at {:.1f}%{}\n", product,
+                           engine.GetClock().time, 100.0f * progression->value, standing());
     } else {
-        fmt::print("{}: ran '{}' for {:.1f} s headless ({} frames)\n", engine.Project().productName,
-                   options.scene, engine.GetClock().time, frames);
+        out << fmt::format("{}: ran '{}' for {:.1f} s headless ({} frames)\n", product,
+                           options.scene, engine.GetClock().time, frames);
     }
     return 0;
 }

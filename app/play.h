@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace CLI {
@@ -9,6 +10,7 @@ class App;
 namespace quillrun {
 
 struct PlayOptions {
+    std::string contentDir;  // empty: DefaultContentDir()
     std::string scene = "race";
     float seconds = 60.0f;    // at most this long, headless
     float frameRate = 60.0f;  // frames per simulated second
@@ -16,6 +18,9 @@ struct PlayOptions {
 };
 
 void AddPlayOptions(CLI::App& command, PlayOptions& options);
+// Plays headless; the race's progress and result go to `out`, errors to `errors`. Returns the
+// exit code: 0, 1 when the content refuses, 2 for a scene the project lacks.
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors);
 int RunPlay(const PlayOptions& options);
 
 }  // namespace quillrun

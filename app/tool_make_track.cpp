@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/content_dir.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/json_file.h"
 #include "engine/content/project.h"
@@ -81,6 +82,10 @@ void ForgetGeneratedMeshes(engine::Json& document, const std::string& wanted) {
 
 int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
                  const std::string& object, std::ostream& out, std::ostream& errors) {
+    if (const std::string refused = CheckContentFolder(contentDir); !refused.empty()) {
+        errors << refused << '\n';
+        return 1;
+    }
     engine::Engine engine;
     engine::CapturedLog quiet;
     ErrorCounter failures(errors);
@@ -94,13 +99,21 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
         engine::PhysicsWorld::Install(engine);
         const engine::SceneEntry* entry = engine.Project().FindScene(sceneName);
         if (!entry) {
-            errors << fmt::format("the project has no scene named '{}'\n", sceneName);
+            errors << UnknownScene(engine.Project(), sceneName) << '\n';
+            return 2;
+        }
+        // The scene file is rewritten at the end, which a symlink refuses: say so before any
+        // mesh is written.
+        if (fs::is_symlink(contentDir / entry->file)) {
+            errors << entry->file
+                   << ": it is a symlink, which make-track will not replace by a file; run it on "
+                      "a content folder where the scene is a file of its own\n";
             return 1;
         }
         // The scene is read but never brought to life: tools run no game code.
         engine::Scene scene(engine, entry->name);
         engine::SceneReader reader(engine, entry->file, scene);
-        engine::Json document = engine::ReadJsonFile(contentDir / entry->file, entry->file);
+        engine::Json document = engine::ReadContentFile(contentDir, entry->file);
         ForgetGeneratedMeshes(document, object);
         const std::vector<engine::SceneObject*> roots = reader.Read(document);
 
@@ -127,20 +140,25 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
             if (engine::Asset* old = engine.Assets().Find(path); old && old != mesh)
                 engine.Assets().Release(*old);
             engine.Assets().AssignPath(*mesh, path);
-            const fs::path file = contentDir / "assets" / (path + ".json");
+            const fs::path file = engine::ContentFile(contentDir, "assets/" + path + ".json");
             fs::create_directories(file.parent_path());
             engine::WriteFileAtomically(file, engine::SaveAsset(engine, *mesh).dump());
             out << fmt::format("{}: {} vertices, {} triangles -> assets/{}.json\n",
                                maker->Owner().Name(), mesh->vertexCount(),
                                mesh->triangles().size() / 3, path);
         }
-        engine::WriteFileAtomically(contentDir / entry->file,
+        engine::WriteFileAtomically(engine::ContentFile(contentDir, entry->file),
                                     engine::FormatContent(engine::SaveScene(scene)));
         out << "saved " << entry->file << '\n';
+        out << "wrote into the content folder " << fs::weakly_canonical(contentDir).string()
+            << (IsBuiltInContent(contentDir)
+                    ? " (the built-in content of the source tree; --content DIR writes elsewhere)"
+                    : "")
+            << '\n';
         for (engine::SceneObject* root : roots) engine.GetLifecycle().DestroyNow(*root);
         return 0;
     } catch (const std::exception& error) {
-        errors << error.what() << '\n';
+        errors << Describe(error) << '\n';
         return 1;
     }
 }

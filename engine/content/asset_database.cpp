@@ -19,7 +19,7 @@ std::string CheckedPath(std::string_view path, const char* folder,
                         const char* extension = ".json") {
     const std::string file = std::string(folder) + "/" + std::string(path) + extension;
     if (const std::string refused = CheckContentPath(path); !refused.empty()) {
-        throw ContentError(file, "", refused);
+        throw ContentFileError(file, refused);
     }
     return file;
 }
@@ -135,7 +135,7 @@ Asset& AssetDatabase::LoadAssetFile(const std::string& path) {
     if (const AssetImporter* importer = FindAssetImporter(path))
         return ImportAssetFile(path, *importer);
     const std::string file = CheckedPath(path, "assets");
-    const Json document = ReadJsonFile(root_ / file, file);
+    const Json document = ReadContentFile(root_, file);
     ContentReader reader(*engine_, file);
     if (!document.is_object())
         reader.Fail("expected an object with the asset's \"type\" and fields");
@@ -174,7 +174,7 @@ SceneObject& AssetDatabase::LoadTemplate(std::string_view path) {
     if (templatesLoading_.count(key)) {
         throw ContentError(file, "", "the template links to itself while it loads");
     }
-    const Json document = ReadJsonFile(root_ / file, file);
+    const Json document = ReadContentFile(root_, file);
     templatesLoading_.insert(key);
     std::vector<SceneObject*> roots;
     try {

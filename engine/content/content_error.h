@@ -32,4 +32,13 @@ private:
     std::string reason_;
 };
 
+// A content file that could not be read at all (missing, a folder, not permitted, outside the
+// content folder), as opposed to one that was read and refused. A link to such a file is
+// reported where the link is written.
+class ContentFileError : public ContentError {
+public:
+    ContentFileError(std::string file, std::string reason)
+        : ContentError(std::move(file), "", std::move(reason)) {}
+};
+
 }  // namespace engine

@@ -90,6 +90,15 @@ Object* ContentReader::ResolveLocal(std::string_view id, std::string_view) {
 
 Object* ContentReader::ResolveLink(std::string_view text, const LinkType& type) {
     if (text.empty()) return nullptr;
+    // A target whose file cannot be read is an error of this file, at this link: the missing
+    // file itself has no place to point at.
+    const auto load = [&](auto&& loader) -> Object* {
+        try {
+            return &loader();
+        } catch (const ContentFileError& unreadable) {
+            Fail(fmt::format("'{}' links to {}: {}", text, unreadable.File(), unreadable.Reason()));
+        }
+    };
     Object* target = nullptr;
     if (text.starts_with('#')) {
         const std::string_view rest = text.substr(1);
@@ -99,9 +108,11 @@ Object* ContentReader::ResolveLink(std::string_view text, const LinkType& type) 
             slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         target = ResolveLocal(id, component);
     } else if (text.starts_with(kAssetPrefix)) {
-        target = &Assets().Load(text.substr(kAssetPrefix.size()));
+        target = load([&]() -> Object& { return Assets().Load(text.substr(kAssetPrefix.size())); });
     } else if (text.starts_with(kTemplatePrefix)) {
-        target = &Assets().LoadTemplate(text.substr(kTemplatePrefix.size()));
+        target = load([&]() -> Object& {
+            return Assets().LoadTemplate(text.substr(kTemplatePrefix.size()));
+        });
     } else if (text.starts_with(kLiveObjectPrefix)) {
         target = ParseLiveObject(text.substr(kLiveObjectPrefix.size()));
         if (!target) return nullptr;  // the original's target is gone: the clone's link is none
@@ -149,6 +160,9 @@ void ContentReader::ReadStruct(std::type_index cppType, void* value, const Json&
 void ContentReader::ReadField(const FieldInfo& field, void* owner, const Json& in) {
     try {
         field.access->Read(owner, in, *this);
+        if (field.check) {
+            if (const std::string refused = field.check(in); !refused.empty()) Fail(refused);
+        }
     } catch (const ContentError&) {
         throw;
     } catch (const std::exception& error) {

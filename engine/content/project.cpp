@@ -1,6 +1,7 @@
 #include "engine/content/project.h"
 
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 
 #include <set>
 
@@ -11,6 +12,12 @@ namespace engine {
 namespace {
 
 constexpr const char* kProjectFile = "project.json";
+
+std::set<std::string>& DeclaredSections() {
+    static std::set<std::string> sections = {"productName", "fixedTimeStep", "layers",
+                                             "collisionMatrix", "scenes"};
+    return sections;
+}
 
 int LayerIndex(const ProjectSettings& settings, const std::string& name) {
     for (int i = 0; i < LayerMask::kLayerCount; ++i) {
@@ -102,6 +109,15 @@ void ReadScenes(ProjectSettings& settings, const Json& in, ContentReader& reader
 
 }  // namespace
 
+bool DeclareProjectSection(std::string name) {
+    DeclaredSections().insert(std::move(name));
+    return true;
+}
+
+std::vector<std::string> ProjectSections() {
+    return {DeclaredSections().begin(), DeclaredSections().end()};
+}
+
 ProjectSettings::ProjectSettings() {
     layers = LayerNames::BuiltIn().All();
     collisionMatrix.fill(~0u);
@@ -136,10 +152,19 @@ ProjectSettings ParseProject(const Json& document, const std::filesystem::path& 
             settings.fixedTimeStep = ReadFloat(value, reader);
             if (!(settings.fixedTimeStep > 0.0f))
                 reader.Fail("the fixed time step must be greater than zero");
+            if (settings.fixedTimeStep < kLeastFixedTimeStep ||
+                settings.fixedTimeStep > kMostFixedTimeStep) {
+                reader.Fail(fmt::format("the fixed time step must be from {} to {} seconds, not {}",
+                                        kLeastFixedTimeStep, kMostFixedTimeStep,
+                                        settings.fixedTimeStep));
+            }
         } else if (key == "layers") {
             ReadLayers(settings, value, reader);
         } else if (key == "scenes") {
             ReadScenes(settings, value, reader);
+        } else if (!DeclaredSections().count(key)) {
+            reader.Fail(fmt::format("unknown section '{}' of the project; it may have {}", key,
+                                    fmt::join(ProjectSections(), ", ")));
         } else if (key != "collisionMatrix") {
             settings.extra[key] = value;
         }
@@ -153,7 +178,7 @@ ProjectSettings ParseProject(const Json& document, const std::filesystem::path& 
 }
 
 ProjectSettings LoadProject(const std::filesystem::path& contentRoot) {
-    return ParseProject(ReadJsonFile(contentRoot / kProjectFile, kProjectFile), contentRoot);
+    return ParseProject(ReadContentFile(contentRoot, kProjectFile), contentRoot);
 }
 
 }  // namespace engine

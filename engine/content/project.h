@@ -26,13 +26,29 @@ struct ProjectSettings {
     // Row i, bit j: layers i and j collide. Symmetric; every pair collides unless listed.
     std::array<std::uint32_t, LayerMask::kLayerCount> collisionMatrix{};
     std::vector<SceneEntry> scenes;
-    // Sections owned by other modules (the preference store, say), kept as authored.
+    // Sections owned by other modules (the preference store, say), kept as authored; each is
+    // declared by its module (DeclareProjectSection).
     Json extra = Json::object();
 
     ProjectSettings();
     const SceneEntry* FindScene(std::string_view name) const;
     bool LayersCollide(int a, int b) const;
 };
+
+// The fixed time step a project may set, in seconds. Below the least, the steps a frame needs to
+// keep up with game time outrun the frame (the engine caps game time per frame at a third of a
+// second); above the most, bodies move too far in a step for collisions to hold.
+inline constexpr float kLeastFixedTimeStep = 0.001f;
+inline constexpr float kMostFixedTimeStep = 0.1f;
+
+// Declares a section of project.json that a module reads for itself, besides the engine's own
+// ("productName", "fixedTimeStep", "layers", "collisionMatrix", "scenes"). Called once from a
+// static initialiser, as types register:
+//   [[maybe_unused]] static const bool declared = engine::DeclareProjectSection("preferences");
+// Any key that no one declared is refused, as an unknown field of a scene file is.
+bool DeclareProjectSection(std::string name);
+// Every key project.json may have, sorted.
+std::vector<std::string> ProjectSections();
 
 // Reads <contentRoot>/project.json. Throws ContentError when it is missing or refused.
 ProjectSettings LoadProject(const std::filesystem::path& contentRoot);

@@ -54,6 +54,11 @@ const Json* Member(const Json& in, const char* key) {
     return it == in.end() ? nullptr : &*it;
 }
 
+std::string TooDeep() {
+    return fmt::format("nested too deeply: objects may hang {} levels deep below their root",
+                       kMaxHierarchyDepth);
+}
+
 bool IsIndex(std::string_view text, std::size_t& index) {
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
@@ -110,7 +115,7 @@ void SceneReader::ReadAll(const Json& objects) {
         auto scope = At(i);
         AttachToParent(*created_[i], objects[i]);
     }
-    CheckDepth();
+    CheckDepths();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         auto scope = At(i);
         CreateComponents(*created_[i], objects[i]);
@@ -119,6 +124,29 @@ void SceneReader::ReadAll(const Json& objects) {
         auto scope = At(i);
         ReadTransform(*created_[i], objects[i]);
         ReadComponentFields(*created_[i], objects[i]);
+    }
+}
+
+// Objects attached in file order may each look shallow while their chain grows long: the depth
+// of every object is counted once all are attached, each chain walked once.
+void SceneReader::CheckDepths() {
+    std::unordered_map<const SceneObject*, int> levelsOf;
+    std::unordered_map<const SceneObject*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < created_.size(); ++i) indexOf[created_[i]] = i;
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* object : created_) {
+        chain.clear();
+        const SceneObject* node = object;
+        for (; node && !levelsOf.count(node); node = node->Parent()) chain.push_back(node);
+        int levels = node ? levelsOf[node] : 0;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            levelsOf[*it] = ++levels;
+            if (levels > kMaxHierarchyDepth) {
+                auto scope = At(indexOf.at(*it));
+                auto parent = At("parent");
+                Fail(TooDeep());
+            }
+        }
     }
 }
 
@@ -185,38 +213,14 @@ void SceneReader::AttachToParent(SceneObject& object, const Json& entry) {
     auto found = byId_.find(id);
     if (found == byId_.end()) Fail(fmt::format("'#{}' links to no object of this file", id));
     SceneObject& newParent = *found->second;
-    int depth = 0;
+    // Bounded, so that a long chain of parents costs no more than the check that refuses it.
+    int levels = 1;  // the object itself
     for (const SceneObject* node = &newParent; node; node = node->Parent()) {
         if (node == &object)
             Fail(fmt::format("the parents of '{}' form a cycle", object.ContentId()));
-        if (++depth >= kMaxHierarchyDepth) break;  // CheckDepth reports it
+        if (++levels > kMaxHierarchyDepth) Fail(TooDeep());
     }
     object.GetTransform().SetParent(&newParent.GetTransform(), false);
-}
-
-void SceneReader::CheckDepth() {
-    // Parents may come after their children in the file, so depths are known only now.
-    std::unordered_map<const SceneObject*, int> depthOf;
-    for (std::size_t i = 0; i < created_.size(); ++i) {
-        int steps = 0;
-        const SceneObject* node = created_[i];
-        while (node && !depthOf.count(node) && steps <= kMaxHierarchyDepth) {
-            node = node->Parent();
-            ++steps;
-        }
-        // Walked off the root, or onto an object whose depth is known, or too far.
-        int depth = steps;
-        if (auto known = node ? depthOf.find(node) : depthOf.end(); known != depthOf.end())
-            depth += known->second;
-        else if (node)
-            depth = kMaxHierarchyDepth + 1;
-        if (depth > kMaxHierarchyDepth) {
-            auto scope = At(i);
-            Fail(fmt::format("'{}' is nested more than {} objects deep", created_[i]->ContentId(),
-                             kMaxHierarchyDepth));
-        }
-        depthOf[created_[i]] = depth;
-    }
 }
 
 void SceneReader::CreateComponents(SceneObject& object, const Json& entry) {
@@ -333,31 +337,41 @@ void SceneReader::DestroyCreated() {
 SceneWriter::SceneWriter(EngineCore& engine, Outside outside, Ids ids)
     : ContentWriter(engine), outside_(outside), ids_(ids) {}
 
-void SceneWriter::AssignIds(const SceneObject& object) {
-    std::string id;
-    if (ids_ == Ids::Kept && !object.ContentId().empty()) id = object.ContentId();
-    // Clash or none: number it, skipping numbers the kept ids already use.
-    auto taken = [&](const std::string& candidate) {
-        return std::any_of(idOf_.begin(), idOf_.end(),
-                           [&](const auto& e) { return e.second == candidate; });
-    };
-    if (id.empty() || taken(id)) {
-        std::size_t n = order_.size();
-        do {
-            id = ids_ == Ids::Fresh ? std::to_string(n) : "object-" + std::to_string(n);
-            ++n;
-        } while (taken(id));
+void SceneWriter::AssignIds(const SceneObject& root) {
+    // Depth first, parents before children, as the file lists them; a stack of its own rather
+    // than recursion, so that no hierarchy is too deep to save.
+    std::vector<const SceneObject*> pending{&root};
+    while (!pending.empty()) {
+        const SceneObject& object = *pending.back();
+        pending.pop_back();
+        std::string id;
+        if (ids_ == Ids::Kept && !object.ContentId().empty()) id = object.ContentId();
+        // Clash or none: number it, skipping numbers the kept ids already use. Numbers below
+        // the last one tried are all taken still, so the search goes on from there.
+        if (id.empty() || taken_.count(id)) {
+            std::size_t n = std::max(order_.size(), nextNumber_);
+            do {
+                id = ids_ == Ids::Fresh ? std::to_string(n) : "object-" + std::to_string(n);
+                ++n;
+            } while (taken_.count(id));
+            nextNumber_ = n;
+        }
+        taken_.insert(id);
+        idOf_[&object] = std::move(id);
+        order_.push_back(&object);
+        for (std::size_t i = object.ChildCount(); i-- > 0;) pending.push_back(&object.ChildAt(i));
     }
-    idOf_[&object] = id;
-    order_.push_back(&object);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) AssignIds(object.ChildAt(i));
 }
 
 Json SceneWriter::Write(const std::vector<const SceneObject*>& roots) {
     order_.clear();
     idOf_.clear();
+    taken_.clear();
+    nextNumber_ = 0;
     for (const SceneObject* root : roots) AssignIds(*root);
     Json objects = Json::array();
+    // Room for all at once: growing a list of large values frees and copies a lot of memory.
+    objects.get_ref<Json::array_t&>().reserve(order_.size());
     for (const SceneObject* object : order_) objects.push_back(WriteObject(*object));
     Json document = Json::object();
     document["objects"] = std::move(objects);

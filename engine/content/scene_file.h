@@ -4,6 +4,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content/content_io.h"
@@ -18,8 +19,9 @@ class SceneObject;
 // which a class registers next to its own registration. False when the key or class is taken.
 bool RegisterTransformKind(std::string key, std::type_index type);
 
-// Objects nest at most this deep in a file: far beyond any real hierarchy, and it keeps every
-// walk of a loaded tree well clear of the stack's end.
+// The deepest a file's objects may hang below their root. Real scenes nest a few levels, rigs a
+// few dozen; the life cycle, destruction and the scene walks recurse once a level, so anything
+// deeper is refused when read, like JSON nested too deeply (see kMaxJsonDepth).
 inline constexpr int kMaxHierarchyDepth = 256;
 
 // Reads the objects of a scene or template file into a scene. A file is
@@ -41,9 +43,9 @@ protected:
 
 private:
     void ReadAll(const Json& objects);
+    void CheckDepths();
     SceneObject& CreateObject(const Json& entry);
     void AttachToParent(SceneObject& object, const Json& entry);
-    void CheckDepth();
     void CreateComponents(SceneObject& object, const Json& entry);
     void ReadComponentFields(SceneObject& object, const Json& entry);
     void ReadTransform(SceneObject& object, const Json& entry);
@@ -71,13 +73,15 @@ protected:
     std::string LocalLinkText(const Object& target) override;
 
 private:
-    void AssignIds(const SceneObject& object);
+    void AssignIds(const SceneObject& root);
     Json WriteObject(const SceneObject& object);
 
     Outside outside_;
     Ids ids_;
     std::vector<const SceneObject*> order_;
     std::unordered_map<const SceneObject*, std::string> idOf_;
+    std::unordered_set<std::string> taken_;
+    std::size_t nextNumber_ = 0;
 };
 
 // The whole scene, roots in order, as a document.

@@ -41,6 +41,9 @@ struct FieldInfo {
     std::unique_ptr<FieldAccess> access;
     // Set on text fields that hold a scene name; the folder the scene is picked from.
     std::optional<std::string> sceneSelectorPath;
+    // Set by markers that bound an authored value (engine::Range): run on the JSON value once the
+    // field has read it, it returns why the value is refused, or an empty text.
+    std::function<std::string(const nlohmann::ordered_json&)> check;
 };
 
 struct MethodInfo {

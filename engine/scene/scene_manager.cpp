@@ -46,7 +46,7 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
         Log::Error(UnknownScene(name));
         return nullptr;
     }
-    return &Open(project.contentRoot / entry->file, entry->file, entry->name, mode);
+    return &Open(ContentFile(project.contentRoot, entry->file), entry->file, entry->name, mode);
 }
 
 Scene& SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/content/asset_database.h"
+#include "engine/content/field_range.h"
 #include "engine/content/registration.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -170,9 +171,12 @@ void MeshModifier::ModifyMesh() {
 }
 
 ENGINE_REGISTER_TYPE(PathMeshMaker, "PathMeshMaker") {
+    // The texture repeat divides, and a strip of no or negative width has no surface to run on.
     type.Field("levelOfDetail", &PathMeshMaker::levelOfDetail)
         .Field("uvDistanceRepeat", &PathMeshMaker::uvDistanceRepeat)
+        .With(engine::Range::Above(0))
         .Field("width", &PathMeshMaker::width)
+        .With(engine::Range::Above(0))
         .Field("lowestPoint", &PathMeshMaker::lowestPoint)
         .Field("sloppiness", &PathMeshMaker::sloppiness)
         .Method("Make", &PathMeshMaker::Make);

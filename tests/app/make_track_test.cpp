@@ -52,11 +52,35 @@ TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
 
 TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
     std::ostringstream out, errors;
-    EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 1);
-    EXPECT_EQ(errors.str(), "the project has no scene named 'nowhere'\n");
+    EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 2);
+    EXPECT_EQ(errors.str(),
+              "the project has no scene named 'nowhere'; its scenes are race, turntable\n");
     errors.str("");
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
     EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");
+}
+
+TEST_F(ContentCopy, MakeTrackLeavesASymlinkedSceneAndWritesNothing) {
+    fs::rename(copy / "scenes/race.json", copy / "scenes/race-real.json");
+    fs::create_symlink("race-real.json", copy / "scenes/race.json");
+    std::ostringstream out, errors;
+    EXPECT_EQ(quillrun::RunMakeTrack(copy, "race", "", out, errors), 1);
+    EXPECT_EQ(errors.str(),
+              "scenes/race.json: it is a symlink, which make-track will not replace by a file; run "
+              "it on a content folder where the scene is a file of its own\n");
+    EXPECT_TRUE(fs::is_symlink(copy / "scenes/race.json"));
+    EXPECT_FALSE(fs::exists(copy / "assets/meshes")) << "no mesh was written either";
+}
+
+TEST_F(ContentCopy, MakeTrackKeepsTheScenesPermissions) {
+    fs::permissions(copy / "scenes/race.json",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::ostringstream out, errors;
+    ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "", out, errors), 0) << errors.str();
+    EXPECT_EQ(fs::status(copy / "scenes/race.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto& entry : fs::directory_iterator(copy / "scenes"))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST(Play, TheBuiltInRaceRunsToTheFinishTheSameWayEveryTime) {

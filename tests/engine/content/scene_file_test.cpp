@@ -9,7 +9,10 @@
 #include "engine/content/registration.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/scene/instantiate.h"
 #include "engine/scene/scene_manager.h"
+#include "support/param_names.h"
+#include "support/small_stack.h"
 
 namespace content_test {
 
@@ -29,15 +32,6 @@ ENGINE_REGISTER_TYPE(PanelTransform, "PanelTransform") {
 namespace {
 
 using engine::Json;
-
-// Objects each the child of the one before.
-std::string Chain(int count) {
-    std::string text = R"({"objects": [{"id": "o0"})";
-    for (int i = 1; i < count; ++i)
-        text += ", {\"id\": \"o" + std::to_string(i) + "\", \"parent\": \"#o" +
-                std::to_string(i - 1) + "\"}";
-    return text + "]}";
-}
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -109,10 +103,43 @@ TEST_F(SceneFileTest, SavingAndLoadingAgainGivesTheSameFile) {
     EXPECT_EQ(first["objects"][0]["components"][0]["spawn"], "template:runners/Runner");
 }
 
+TEST_F(SceneFileTest, SavedObjectsKeepTheirIdsAndClashesAreNumberedApart) {
+    engine::Scene& scene = engine.Scenes().CreateScene("ids");
+    const auto add = [&](const char* id, engine::SceneObject* parent) -> engine::SceneObject& {
+        engine::SceneObject& object = scene.CreateStagedObject("object", parent);
+        object.SetContentId(id);
+        return object;
+    };
+    engine::SceneObject& root = add("object-1", nullptr);
+    engine::SceneObject& unnamed = add("", &root);
+    add("", &unnamed);
+    add("dup", &root);
+    add("dup", &root);
+    add("object-3", &root);  // its own id was given away to an object listed before it
+
+    const Json saved = engine::SaveScene(scene);
+    std::vector<std::string> ids, parents;
+    for (const Json& object : saved["objects"]) {
+        ids.push_back(object["id"]);
+        parents.push_back(object["parent"].is_null() ? "" : object["parent"].get<std::string>());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"object-1", "object-2", "object-3", "dup", "object-4",
+                                             "object-5"}));
+    EXPECT_EQ(parents, (std::vector<std::string>{"", "#object-1", "#object-2", "#object-1",
+                                                 "#object-1", "#object-1"}));
+    engine::Scene& again = engine.Scenes().CreateScene("again");
+    engine::SceneReader reader(engine, "ids.json", again);
+    EXPECT_EQ(reader.Read(saved).size(), 1u) << "unique ids: the file reads back";
+}
+
 struct BadFile {
     std::string text;
     const char* message;
 };
+
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.text;
+}
 
 class BadSceneFileTest : public SceneFileTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -168,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
             "bad.json: /objects/0/components/0/partner: '#b' has no ContentProbe"},
         BadFile{
             R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "shared": "asset:../secret"}]}]})",
+            "bad.json: /objects/0/components/0/shared: 'asset:../secret' links to "
             "assets/../secret.json: the path may not contain '.' or '..' parts"},
+        BadFile{
+            R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "spawn": "template:runners/Gone"}]}]})",
+            "bad.json: /objects/0/components/0/spawn: 'template:runners/Gone' links to "
+            "templates/runners/Gone.json: the file cannot be read: no such file"},
         BadFile{
             R"({"objects": [{"id": "a", "components": [{"type": "ContentProbe", "onFinish": [{"target": "#a", "method": "Cheer"}]}]}]})",
             "bad.json: /objects/0/components/0/onFinish/0/method: unknown method 'Cheer' on "
@@ -196,9 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.json: /objects/0/panelTransform: an object has one transform"},
         BadFile{R"({"objects": [{"id": "a", "panelTransform": {"size": [1]}}]})",
                 "bad.json: /objects/0/panelTransform/size: expected a list of 2 numbers, got a "
-                "list of 1"},
-        BadFile{Chain(300),
-                "bad.json: /objects/256: 'o256' is nested more than 256 objects deep"}));
+                "list of 1"}),
+    // Named by the refusal, less the file name every case shares.
+    [](const auto& info) {
+        return testing_support::NameFromText(std::string_view(info.param.message).substr(10));
+    });
 
 TEST_F(SceneFileTest, AnotherTransformKindIsAuthoredUnderItsOwnKeyAndSavedBack) {
     engine::Scene& scene = engine.Scenes().CreateScene("ui");
@@ -221,6 +255,68 @@ TEST_F(SceneFileTest, AnotherTransformKindIsAuthoredUnderItsOwnKeyAndSavedBack) 
     EXPECT_EQ(saved["objects"][0]["panelTransform"]["size"], Json::parse("[300, 40]"));
     EXPECT_FALSE(saved["objects"][0].contains("transform"));
     EXPECT_EQ(saved["objects"][1]["transform"]["position"], Json::parse("[0, 1, 0]"));
+}
+
+// A scene whose objects form one chain of parents `levels` long; listed leaf first, so that each
+// parent link looks shallow when it is read.
+Json Chain(int levels) {
+    Json objects = Json::array();
+    for (int i = levels - 1; i >= 0; --i) {
+        Json object = {{"id", "o" + std::to_string(i)}};
+        object["parent"] = i == 0 ? Json(nullptr) : Json("#o" + std::to_string(i - 1));
+        object["components"] = Json::array({Json{{"type", "ContentProbe"}}});
+        objects.push_back(std::move(object));
+    }
+    return Json{{"objects", std::move(objects)}};
+}
+
+TEST(ContentLimits, ObjectsHangingTooDeepAreRefusedInEitherFileOrder) {
+    engine::Engine engine;
+    UseFixtureProject(engine);
+    engine::Scene& scene = engine.Scenes().CreateScene("deep");
+    const std::string reason =
+        "nested too deeply: objects may hang 256 levels deep below their root";
+    Json leafFirst = Chain(engine::kMaxHierarchyDepth + 1);
+    Json rootFirst = leafFirst;
+    std::reverse(rootFirst["objects"].begin(), rootFirst["objects"].end());
+    for (const auto& [document, message] :
+         {std::pair{leafFirst, "deep.json: /objects/0/parent: " + reason},
+          std::pair{rootFirst, "deep.json: /objects/256/parent: " + reason}}) {
+        engine::SceneReader reader(engine, "deep.json", scene);
+        try {
+            reader.Read(document);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ContentError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+        EXPECT_EQ(scene.RootCount(), 0u);
+    }
+}
+
+TEST(ContentLimits, EveryWalkOfTheDeepestAcceptedHierarchyFitsASmallStack) {
+    testing_support::OnSmallStack([] {
+        engine::Engine engine;
+        UseFixtureProject(engine);
+        engine::Scene& scene = engine.Scenes().CreateScene("deep");
+        engine::SceneReader reader(engine, "deep.json", scene);
+        const std::vector<engine::SceneObject*> roots =
+            reader.Read(Chain(engine::kMaxHierarchyDepth));
+        ASSERT_EQ(roots.size(), 1u);
+        engine::SceneObject& root = *roots.front();
+        engine.GetLifecycle().Unstage(root);
+        engine.Tick(0.02f);
+
+        const Json saved = engine::SaveScene(scene);
+        EXPECT_EQ(saved["objects"].size(), 256u);
+        EXPECT_EQ(engine::ParseJson(engine::FormatContent(saved), "again.json"), saved);
+        engine::SceneObject& copy = engine::Instantiate(root);
+        engine.Tick(0.02f);
+        EXPECT_EQ(engine::SaveScene(scene)["objects"].size(), 512u);
+        root.SetActive(false);
+        engine::DestroyImmediate(copy);
+        engine::DestroyImmediate(root);
+        EXPECT_EQ(scene.RootCount(), 0u);
+    });
 }
 
 }  // namespace

@@ -119,12 +119,26 @@ TEST_F(ObjectTest, ListenerRemovedDuringInvokeIsSkipped) {
 }
 
 TEST_F(ObjectTest, AuthoredCallToADestroyedTargetIsSkipped) {
-    auto& target = Create("runner").AddComponent<Target>();
+    auto& gone = Create("gone").AddComponent<Target>();
+    auto& stays = Create("stays").AddComponent<Target>();
+    const engine::MethodInfo* hit = gone.Type()->FindMethod("Hit");
+    ASSERT_NE(hit, nullptr);
     engine::BindableEvent<> event;
-    event.AuthoredCalls().push_back({target, "Stun", std::nullopt, nullptr});
-    engine::DestroyImmediate(target.Owner());
+    event.AuthoredCalls().push_back({gone, "Hit", engine::Value(1.0f), hit});
+    event.AuthoredCalls().push_back({stays, "Hit", engine::Value(2.0f), hit});
+    int listened = 0;
+    event.AddListener([&] { ++listened; });
     event.Invoke();
-    SUCCEED();
+    ASSERT_EQ(gone.hits, 1) << "the call reaches its target while it lives";
+
+    engine::DestroyImmediate(gone.Owner());
+    engine::CapturedLog log;
+    event.Invoke();
+    EXPECT_FALSE(event.AuthoredCalls()[0].target) << "the link reads as none";
+    EXPECT_EQ(stays.hits, 2) << "the calls after the gone one still run";
+    EXPECT_EQ(stays.last, 2.0f);
+    EXPECT_EQ(listened, 2) << "and so do the run-time listeners";
+    EXPECT_TRUE(log.Entries().empty()) << "a target that is gone is no error";
 }
 
 }  // namespace

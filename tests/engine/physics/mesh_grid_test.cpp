@@ -155,6 +155,10 @@ TEST_P(MeshGridTest, BoxesFindEveryTriangleTheyMeetOnceInTriangleOrder) {
     EXPECT_EQ(none, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, MeshGridTest, testing::Values(&DiagonalStrip, &Cloud));
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshGridTest, testing::Values(&DiagonalStrip, &Cloud),
+                         [](const auto& info) {
+                             return std::string(info.param == &DiagonalStrip ? "DiagonalStrip"
+                                                                             : "Cloud");
+                         });
 
 }  // namespace

@@ -41,6 +41,10 @@ struct RayCase {
     float distance;
 };
 
+void PrintTo(const RayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RaycastCases : public RaycastTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(RaycastCases, HitsTheClosestWantedCollider) {

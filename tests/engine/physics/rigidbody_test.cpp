@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "support/param_names.h"
 #include "support/physics_fixture.h"
 
 namespace {
@@ -35,6 +36,14 @@ struct ForceCase {
     float expected;  // change of speed after one step, for a push of 10 on a mass of 2
 };
 
+void PrintTo(const ForceCase& c, std::ostream* out) {
+    *out << testing_support::MemberName(c.mode);
+}
+
+std::string ModeName(const ::testing::TestParamInfo<ForceCase>& info) {
+    return testing_support::MemberName(info.param.mode);
+}
+
 class ForceModeTest : public RigidbodyTest, public ::testing::WithParamInterface<ForceCase> {};
 
 TEST_P(ForceModeTest, ChangesVelocityAtTheNextStep) {
@@ -52,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                          ::testing::Values(ForceCase{ForceMode::Force, 10.0f / 2 * 0.02f},
                                            ForceCase{ForceMode::Acceleration, 10.0f * 0.02f},
                                            ForceCase{ForceMode::Impulse, 10.0f / 2},
-                                           ForceCase{ForceMode::VelocityChange, 10.0f}));
+                                           ForceCase{ForceMode::VelocityChange, 10.0f}),
+                         ModeName);
 
 class TorqueModeTest : public RigidbodyTest, public ::testing::WithParamInterface<ForceCase> {};
 
@@ -69,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TorqueModeTest,
                          ::testing::Values(ForceCase{ForceMode::Force, 1.0f / 0.2f * 0.02f},
                                            ForceCase{ForceMode::Acceleration, 0.02f},
                                            ForceCase{ForceMode::Impulse, 1.0f / 0.2f},
-                                           ForceCase{ForceMode::VelocityChange, 1.0f}));
+                                           ForceCase{ForceMode::VelocityChange, 1.0f}),
+                         ModeName);
 
 TEST_F(RigidbodyTest, ForcesOfOneStepAddUp) {
     Rigidbody& body = Ball("ball", {0, 0, 0}, 0.5f, 2.0f);

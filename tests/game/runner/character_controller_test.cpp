@@ -103,6 +103,27 @@ TEST_F(CharacterControllerTest, InTheAirTheHeadingIsKept) {
     EXPECT_EQ(runner.targetRotation, Body(runner).rotation()) << "no turn at all";
 }
 
+TEST_F(CharacterControllerTest, InTheAirItRunsAtItsAirSpeed) {
+    Track();
+    CharacterController& runner = Runner("runner", {0, 40, 20}, 90);  // beyond the ground ray
+    runner.airSpeed = FloatReference(3.0f);                           // the ground speed is 10
+    Body(runner).SetUseGravity(false);  // level flight: the target does not climb or fall
+    Steps(2);
+    runner.Run(1);
+    Simulate(3.0f);
+    ASSERT_FALSE(runner.GroundDetector()->IsOnGround());
+    EXPECT_NEAR(runner.targetVelocity.Magnitude(), 3, 1e-4f);
+    const Vector3 before = runner.GetTransform().Position();
+    Simulate(1.0f);
+    const Vector3 moved = runner.GetTransform().Position() - before;
+    EXPECT_NEAR(moved.x, 3, 0.1f) << "a second at the air speed, along its heading";
+    EXPECT_NEAR(moved.z, 0, 0.05f);
+
+    runner.speedCoefficient = 0.5f;
+    Steps(1);
+    EXPECT_NEAR(runner.targetVelocity.Magnitude(), 1.5f, 1e-4f) << "scaled like the ground speed";
+}
+
 TEST_F(CharacterControllerTest, AnOppositeInputTurnsRightByHalfACircleAStep) {
     Track();
     CharacterController& runner = Runner("runner", {0, 1.05f, 20}, 0);

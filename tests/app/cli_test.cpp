@@ -1,0 +1,109 @@
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string out, errors;
+};
+
+Outcome Quillrun(std::vector<std::string> args) {
+    args.insert(args.begin(), "quillrun");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = quillrun::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+    Outcome run{code, ::testing::internal::GetCapturedStdout(),
+                ::testing::internal::GetCapturedStderr()};
+    return run;
+}
+
+TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"play", "--seconds", "nan"}, "--seconds: Value nan is not a finite number"},
+        {{"play", "--seconds", "-inf"}, "--seconds: (Value -inf is not a finite number)"},
+        {{"play", "--fps", "inf"}, "--fps: (Value inf is not a finite number)"},
+        {{"play", "--fps", "0"}, "--fps: Value 0 not in range 1"},
+        {{"play", "--fps", "fast"}, "--fps: Value fast not in range"},
+        {{"play", "--bogus"}, "The following argument was not expected: --bogus"},
+        {{"tool"}, "A subcommand is required"},
+        {{"tool", "make-track"}, "SCENE is required"},
+        {{"tool", "validate", "a", "--content", "b"}, "DIR and --content name different folders"},
+        {{"play", "--scene", "nowhere"},
+         "--scene: the project has no scene named 'nowhere'; its scenes are race, turntable"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Quillrun(c.args);
+        EXPECT_EQ(run.code, 2) << c.args.back();
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.out, "") << c.args.back();
+    }
+}
+
+TEST(CommandLine, HelpShowsDefaultsAndWhatALowFrameRateDoes) {
+    const Outcome run = Quillrun({"play", "--help"});
+    EXPECT_EQ(run.code, 0);
+    for (const char* text : {"--content", "$QUILLFEN_CONTENT_DIR", "=race", "=60",
+                             "at most a third of a second", "results depend on the frame rate"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << " in\n" << run.out;
+    }
+    EXPECT_EQ(Quillrun({"--version"}).code, 0);
+}
+
+TEST(CommandLine, NothingRunsInNoTimeAndNoRankIsReported) {
+    const Outcome run = Quillrun({"play", "--seconds", "0"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out,
+              "Quillfen Runner: nothing ran: 0 s at 60 frames a second is no whole frame\n");
+}
+
+TEST(CommandLine, EveryCommandTakesAContentFolder) {
+    const std::string missing = "/nonexistent/quillfen";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"play", "--content", missing},
+          {"tool", "validate", "--content", missing},
+          {"tool", "make-track", "race", "--content", missing}}) {
+        const Outcome run = Quillrun(args);
+        EXPECT_EQ(run.code, 1) << args[1];
+        EXPECT_EQ(run.errors, missing + ": the content folder cannot be read: no such file\n");
+    }
+    const std::string fixture = std::string(QUILLFEN_TEST_FIXTURES) + "/validate/base";
+    const Outcome validated = Quillrun({"tool", "validate", "--content", fixture});
+    EXPECT_EQ(validated.code, 0) << validated.errors;
+    EXPECT_NE(validated.out.find("in " + fixture + ": 0 errors"), std::string::npos)
+        << validated.out;
+    const Outcome played =
+        Quillrun({"play", "--content", fixture, "--scene", "level", "--seconds", "1"});
+    EXPECT_EQ(played.code, 0) << played.errors;
+    EXPECT_EQ(played.out, "Validation Fixture: ran 'level' for 1.0 s headless (60 frames)\n");
+}
+
+TEST(CommandLine, MakeTrackSaysWhichFolderItWroteInto) {
+    const fs::path copy =
+        fs::temp_directory_path() / ("quillfen_cli_make_track_" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(QUILLFEN_CONTENT_DIR, copy, fs::copy_options::recursive);
+    const Outcome run = Quillrun({"tool", "make-track", "race", "--content", copy.string()});
+    EXPECT_EQ(run.code, 0) << run.errors;
+    EXPECT_NE(run.out.find("wrote into the content folder " + fs::canonical(copy).string() + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("built-in"), std::string::npos) << "a copy is not the source tree";
+    fs::remove_all(copy);
+}
+
+}  // namespace
