@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -15,7 +16,6 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics_world.h"
@@ -67,6 +67,18 @@ CLI::Validator FiniteNumber() {
         "FINITE");
 }
 
+// CLI11 takes "-1" for an unsigned number and wraps it round; a seed is digits only.
+CLI::Validator WholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            return digits ? std::string() : "Value " + text + " is not a whole number from 0 up";
+        },
+        "UINT");
+}
+
 }  // namespace
 
 void AddPlayOptions(CLI::App& command, PlayOptions& options) {
@@ -90,6 +102,12 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
         ->check(FiniteNumber() & CLI::Range(1.0f, 1000.0f))
         ->capture_default_str();
     command.add_flag("--quiet", options.quiet, "Print only the result");
+    command
+        .add_option("--seed", options.seed,
+                    "Seed of every random choice the game makes: the same seed and frame rate "
+                    "give the same race")
+        ->check(WholeNumber())
+        ->capture_default_str();
 }
 
 int RunPlay(const PlayOptions& options) {
@@ -102,7 +120,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
         errors << refused << '\n';
         return 1;
     }
-    engine::Engine engine;
+    engine::EngineSettings settings;
+    settings.seed = options.seed;
+    engine::Engine engine(settings);
     engine::Scene* scene = nullptr;
     try {
         engine::ApplyProject(engine, engine::LoadProject(contentDir));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -15,6 +16,7 @@ struct PlayOptions {
     float seconds = 60.0f;    // at most this long, headless
     float frameRate = 60.0f;  // frames per simulated second
     bool quiet = false;       // only the result, not a line each second
+    std::uint64_t seed = 0;   // the engine's random numbers: the same seed, the same race
 };
 
 void AddPlayOptions(CLI::App& command, PlayOptions& options);

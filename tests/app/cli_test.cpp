@@ -39,6 +39,7 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
         {{"play", "--fps", "inf"}, "--fps: (Value inf is not a finite number)"},
         {{"play", "--fps", "0"}, "--fps: Value 0 not in range 1"},
         {{"play", "--fps", "fast"}, "--fps: Value fast not in range"},
+        {{"play", "--seed", "-1"}, "--seed: Value -1 is not a whole number from 0 up"},
         {{"play", "--bogus"}, "The following argument was not expected: --bogus"},
         {{"tool"}, "A subcommand is required"},
         {{"tool", "make-track"}, "SCENE is required"},
@@ -57,7 +58,7 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
 TEST(CommandLine, HelpShowsDefaultsAndWhatALowFrameRateDoes) {
     const Outcome run = Quillrun({"play", "--help"});
     EXPECT_EQ(run.code, 0);
-    for (const char* text : {"--content", "$QUILLFEN_CONTENT_DIR", "=race", "=60",
+    for (const char* text : {"--content", "$QUILLFEN_CONTENT_DIR", "=race", "=60", "--seed",
                              "at most a third of a second", "results depend on the frame rate"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << " in\n" << run.out;
     }
