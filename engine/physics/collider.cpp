@@ -57,7 +57,7 @@ void Collider::ShapeChanged() {
     if (world_) world_->Changed(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
+Rigidbody* Collider::AttachedRigidbody() const {
     for (const SceneObject* node = &Owner(); node; node = node->Parent()) {
         if (Rigidbody* body = node->GetComponent<Rigidbody>()) {
             if (body->IsActiveAndEnabled()) return body;
@@ -66,7 +66,7 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-Bounds Collider::bounds() const {
+Bounds Collider::GetBounds() const {
     const detail::ShapeSpec spec = Spec();
     const Transform& transform = GetTransform();
     switch (spec.kind) {
@@ -85,7 +85,7 @@ Bounds Collider::bounds() const {
         }
         case detail::ShapeSpec::Kind::Mesh: {
             if (!spec.mesh) return Bounds(transform.Position(), Vector3::Zero());
-            const Bounds local = spec.mesh->bounds();
+            const Bounds local = spec.mesh->GetBounds();
             return WorldBoundsOf(transform, local.center, local.extents);
         }
     }

@@ -92,7 +92,7 @@ void PhysicsWorld::SyncTransforms() {
     impl_->Sync(false);
 }
 
-Vector3 PhysicsWorld::gravity() const {
+Vector3 PhysicsWorld::Gravity() const {
     return impl_->gravity;
 }
 
@@ -251,16 +251,16 @@ std::size_t Physics::OverlapSphere(Vector3 center, float radius, std::vector<Col
     return CurrentWorld().OverlapSphere(center, radius, results, layerMask, triggers);
 }
 
-Vector3 Physics::gravity() {
-    return CurrentWorld().gravity();
+Vector3 Physics::Gravity() {
+    return CurrentWorld().Gravity();
 }
 
 void Physics::SetGravity(Vector3 gravity) {
     CurrentWorld().SetGravity(gravity);
 }
 
-bool Physics::autoSimulation() {
-    return CurrentWorld().autoSimulation();
+bool Physics::AutoSimulation() {
+    return CurrentWorld().AutoSimulation();
 }
 
 void Physics::SetAutoSimulation(bool on) {
@@ -287,7 +287,7 @@ void Physics::SetCollisionMatrix(const std::array<std::uint32_t, 32>& rows) {
     CurrentWorld().SetCollisionMatrix(rows);
 }
 
-Transform* RaycastHit::transform() const {
+Transform* RaycastHit::GetTransform() const {
     if (Rigidbody* body = rigidbody.Get()) return &body->GetTransform();
     if (Collider* hitCollider = collider.Get()) return &hitCollider->GetTransform();
     return nullptr;

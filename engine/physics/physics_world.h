@@ -33,12 +33,12 @@ public:
     // The project's layer collision matrix.
     void UseProject(Engine& engine, const ProjectSettings& project) override;
 
-    bool autoSimulation() const { return autoSimulation_; }
+    bool AutoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
     void Simulate(float step);
     void SyncTransforms();
 
-    Vector3 gravity() const;
+    Vector3 Gravity() const;
     void SetGravity(Vector3 gravity);
 
     void SetLayerCollision(int layerA, int layerB, bool collide);

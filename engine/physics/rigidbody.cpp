@@ -61,11 +61,11 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
     constraints_ = constraints;
     // Frozen axes stop at once rather than at the next step.
-    SetVelocity(velocity());
-    SetAngularVelocity(angularVelocity());
+    SetVelocity(Velocity());
+    SetAngularVelocity(AngularVelocity());
 }
 
-Vector3 Rigidbody::centerOfMass() const {
+Vector3 Rigidbody::CenterOfMass() const {
     Vector3 local;
     if (world_ && world_->ReadCenterOfMass(*this, local)) return local;
     return centerOfMass_.value_or(Vector3::Zero());
@@ -81,17 +81,17 @@ void Rigidbody::ResetCenterOfMass() {
     StructureChanged();
 }
 
-Vector3 Rigidbody::worldCenterOfMass() const {
-    return GetTransform().Position() + GetTransform().Rotation() * centerOfMass();
+Vector3 Rigidbody::WorldCenterOfMass() const {
+    return GetTransform().Position() + GetTransform().Rotation() * CenterOfMass();
 }
 
-Vector3 Rigidbody::velocity() const {
+Vector3 Rigidbody::Velocity() const {
     Vector3 linear, angular;
     if (world_ && world_->ReadVelocities(*this, linear, angular)) return linear;
     return velocity_;
 }
 
-Vector3 Rigidbody::angularVelocity() const {
+Vector3 Rigidbody::AngularVelocity() const {
     Vector3 linear, angular;
     if (world_ && world_->ReadVelocities(*this, linear, angular)) return angular;
     return angularVelocity_;
@@ -126,17 +126,17 @@ void Rigidbody::SetAngularVelocity(Vector3 velocity) {
     }
 }
 
-Vector3 Rigidbody::position() const {
+Vector3 Rigidbody::Position() const {
     return GetTransform().Position();
 }
 
-Quaternion Rigidbody::rotation() const {
+Quaternion Rigidbody::Rotation() const {
     return GetTransform().Rotation();
 }
 
 void Rigidbody::MovePosition(Vector3 position) {
     if (world_) {
-        world_->Move(*this, position, rotation());
+        world_->Move(*this, position, Rotation());
     } else {
         GetTransform().SetPosition(position);
     }
@@ -144,7 +144,7 @@ void Rigidbody::MovePosition(Vector3 position) {
 
 void Rigidbody::MoveRotation(Quaternion rotation) {
     if (world_) {
-        world_->Move(*this, position(), rotation);
+        world_->Move(*this, Position(), rotation);
     } else {
         GetTransform().SetRotation(rotation);
     }

@@ -49,18 +49,18 @@ void PhysicsWorld::Impl::ApplyPending(BodyState& body, float step) {
     if (!body.inWorld || body.kinematic) return;  // kinematic bodies ignore forces
 
     btRigidBody& simulated = *body.body;
-    const btVector3 linear = LinearFactor(rigidbody.constraints());
-    const btVector3 angular = AngularFactor(rigidbody.constraints());
+    const btVector3 linear = LinearFactor(rigidbody.Constraints());
+    const btVector3 angular = AngularFactor(rigidbody.Constraints());
     simulated.setLinearFactor(linear);
     simulated.setAngularFactor(angular);
-    simulated.setGravity(rigidbody.useGravity() ? ToBullet(gravity) : btVector3(0, 0, 0));
+    simulated.setGravity(rigidbody.UseGravity() ? ToBullet(gravity) : btVector3(0, 0, 0));
     if (pending.any) simulated.activate(true);
     if (!simulated.isActive()) return;
 
-    btVector3 velocity = simulated.getLinearVelocity() / (1.0f + rigidbody.drag() * step);
-    btVector3 spin = simulated.getAngularVelocity() / (1.0f + rigidbody.angularDrag() * step);
+    btVector3 velocity = simulated.getLinearVelocity() / (1.0f + rigidbody.Drag() * step);
+    btVector3 spin = simulated.getAngularVelocity() / (1.0f + rigidbody.AngularDrag() * step);
     if (pending.any) {
-        const float mass = rigidbody.mass();
+        const float mass = rigidbody.Mass();
         simulated.applyCentralForce(ToBullet(pending.force + pending.acceleration * mass));
         velocity += ToBullet(pending.impulse / mass + pending.velocityChange) * linear;
         simulated.applyTorque(ToBullet(pending.torque));

@@ -159,7 +159,7 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
 
 void PhysicsWorld::Impl::SyncBody(BodyState& body) {
     const Rigidbody& rigidbody = *body.rigidbody;
-    if (rigidbody.mass() != body.builtMass || rigidbody.isKinematic() != body.builtKinematic ||
+    if (rigidbody.Mass() != body.builtMass || rigidbody.IsKinematic() != body.builtKinematic ||
         rigidbody.centerOfMass_ != body.builtCenter) {
         body.rebuild = true;
     }
@@ -184,7 +184,7 @@ void PhysicsWorld::Impl::SyncBody(BodyState& body) {
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
-    if (c.attachDirty || c.collider->isTrigger() != c.trigger) ResolveAttachment(c);
+    if (c.attachDirty || c.collider->IsTrigger() != c.trigger) ResolveAttachment(c);
     Transform& transform = c.collider->GetTransform();
     const SceneObject* relativeTo = c.body ? &c.body->rigidbody->Owner() : nullptr;
     const std::uint64_t stamp = detail::PoseStamp(transform, relativeTo);
@@ -228,7 +228,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
 void PhysicsWorld::Impl::ResolveAttachment(ColliderState& c) {
     c.attachDirty = false;
     BodyState* body = BodyAbove(c.collider->Owner());
-    const bool trigger = c.collider->isTrigger();
+    const bool trigger = c.collider->IsTrigger();
     const bool placed = c.object || (c.body && !c.trigger);
     if (placed && body == c.body && trigger == c.trigger) return;
     Detach(c);
@@ -268,7 +268,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderState& c) {
     }
     detail::BuildColliderShape(c, c.collider->Spec(), c.collider->GetTransform().LossyScale());
     if (c.primitive.kind == ShapeSpec::Kind::Mesh && c.body && !c.trigger &&
-        !c.body->rigidbody->isKinematic()) {
+        !c.body->rigidbody->IsKinematic()) {
         Log::Warning(
             "a mesh collider on a moving body collides with primitives only, never "
             "with other meshes",
@@ -302,7 +302,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
         part->inBodyObject =
             toObject * detail::PoseOf(part->collider->GetTransform()) * part->frame;
     }
-    const float mass = std::max(rigidbody.mass(), 1e-7f);
+    const float mass = std::max(rigidbody.Mass(), 1e-7f);
     const detail::MassProperties properties = detail::ComputeMassProperties(body.solids, mass);
     const btVector3 center =
         rigidbody.centerOfMass_ ? detail::ToBullet(*rigidbody.centerOfMass_) : properties.centroid;
@@ -327,8 +327,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
     btRigidBody& simulated = *body.body;
     simulated.setCollisionShape(shape);
     ConfigureBody(body, properties.inertia);
-    body.builtMass = rigidbody.mass();
-    body.builtKinematic = rigidbody.isKinematic();
+    body.builtMass = rigidbody.Mass();
+    body.builtKinematic = rigidbody.IsKinematic();
     body.builtCenter = rigidbody.centerOfMass_;
     body.scale = transform.LossyScale();
     body.layer = rigidbody.Owner().Layer();
@@ -348,7 +348,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
 void PhysicsWorld::Impl::ConfigureBody(BodyState& body, const btVector3& inertia) {
     btRigidBody& simulated = *body.body;
     Rigidbody& rigidbody = *body.rigidbody;
-    body.kinematic = rigidbody.isKinematic();
+    body.kinematic = rigidbody.IsKinematic();
     // Gravity comes from each body's own setting, applied every step.
     int flags = simulated.getFlags() | BT_DISABLE_WORLD_GRAVITY;
     simulated.setFlags(flags);
@@ -358,7 +358,7 @@ void PhysicsWorld::Impl::ConfigureBody(BodyState& body, const btVector3& inertia
         simulated.setCollisionFlags(collisionFlags | btCollisionObject::CF_KINEMATIC_OBJECT);
         simulated.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        simulated.setMassProps(std::max(rigidbody.mass(), 1e-7f), inertia);
+        simulated.setMassProps(std::max(rigidbody.Mass(), 1e-7f), inertia);
         simulated.setCollisionFlags(collisionFlags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         simulated.forceActivationState(ACTIVE_TAG);
     }
