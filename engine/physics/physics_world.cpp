@@ -180,6 +180,9 @@ void PhysicsWorld::PushVelocities(Rigidbody& body) {
     detail::BodyState* state = body.state_;
     if (!state || !state->inWorld || state->kinematic) return;
     btRigidBody& simulated = *state->body;
+    // Constraints changed since the last step hold from now on.
+    simulated.setLinearFactor(detail::LinearFactor(body.Constraints()));
+    simulated.setAngularFactor(detail::AngularFactor(body.Constraints()));
     simulated.setLinearVelocity(detail::ToBullet(body.velocity_) * simulated.getLinearFactor());
     simulated.setAngularVelocity(detail::ToBullet(body.angularVelocity_) *
                                  simulated.getAngularFactor());

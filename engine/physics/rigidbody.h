@@ -19,8 +19,11 @@ struct BodyState;
 // (down to another Rigidbody) make up its shape. Between steps the body follows its transform
 // when code moves the transform; after each step the transform takes the body's pose.
 //
-// Forces and impulses wait for the next step: Velocity() reads the old velocity until the
-// step has run. Angular quantities are in radians and world axes.
+// Every property reads back what was written, at once; a read that depends on what the world
+// builds from the components (the centre of mass, sleeping) has the world catch up first, as
+// queries do. Forces and impulses are not properties: they wait for the next step, and
+// Velocity() reads the old velocity until the step has run. Angular quantities are in radians
+// and world axes.
 class Rigidbody : public Component {
 public:
     Rigidbody();
@@ -40,7 +43,7 @@ public:
     bool UseGravity() const { return useGravity_; }
     void SetUseGravity(bool use);
     // Kinematic bodies move only when told to (MovePosition, MoveRotation, their transform);
-    // they push dynamic bodies and ignore forces.
+    // they push dynamic bodies and ignore forces. Their velocity comes from their moves.
     bool IsKinematic() const { return isKinematic_; }
     void SetIsKinematic(bool kinematic);
     RigidbodyConstraints Constraints() const { return constraints_; }
@@ -54,7 +57,8 @@ public:
     Vector3 WorldCenterOfMass() const;
 
     Vector3 Velocity() const;
-    // Replaces the velocity at once; frozen axes stay still.
+    // Replaces the velocity at once; frozen axes stay still. Refused, with a warning, for a
+    // kinematic body.
     void SetVelocity(Vector3 velocity);
     Vector3 AngularVelocity() const;
     void SetAngularVelocity(Vector3 velocity);
@@ -85,6 +89,9 @@ private:
     };
 
     void StructureChanged();
+    Vector3 FreezeLinear(Vector3 velocity) const;
+    Vector3 FreezeAngular(Vector3 velocity) const;
+    bool RefusedWhileKinematic(const char* what) const;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

@@ -133,6 +133,9 @@ Vector3 FromBullet(const btVector3& v);
 btQuaternion ToBullet(Quaternion q);
 Quaternion FromBullet(const btQuaternion& q);
 btTransform PoseOf(const Transform& transform);
+// Per axis, 1 where the constraints leave a body free to move (or turn) and 0 where frozen.
+btVector3 LinearFactor(RigidbodyConstraints constraints);
+btVector3 AngularFactor(RigidbodyConstraints constraints);
 
 // Bullet's world without its search for predictive contacts. Those are made only for bodies
 // that sweep continuously, and none here does (no motion threshold is ever set); the search

@@ -11,26 +11,6 @@ using detail::BodyState;
 using detail::FromBullet;
 using detail::ToBullet;
 
-namespace {
-
-btVector3 FreeAxes(RigidbodyConstraints constraints, RigidbodyConstraints x, RigidbodyConstraints y,
-                   RigidbodyConstraints z) {
-    return {HasAny(constraints, x) ? 0.0f : 1.0f, HasAny(constraints, y) ? 0.0f : 1.0f,
-            HasAny(constraints, z) ? 0.0f : 1.0f};
-}
-
-btVector3 LinearFactor(RigidbodyConstraints c) {
-    using C = RigidbodyConstraints;
-    return FreeAxes(c, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
-}
-
-btVector3 AngularFactor(RigidbodyConstraints c) {
-    using C = RigidbodyConstraints;
-    return FreeAxes(c, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
-}
-
-}  // namespace
-
 void PhysicsWorld::Impl::Step(float step) {
     Sync(true);
     for (auto& body : bodies) ApplyPending(*body, step);
@@ -49,8 +29,8 @@ void PhysicsWorld::Impl::ApplyPending(BodyState& body, float step) {
     if (!body.inWorld || body.kinematic) return;  // kinematic bodies ignore forces
 
     btRigidBody& simulated = *body.body;
-    const btVector3 linear = LinearFactor(rigidbody.Constraints());
-    const btVector3 angular = AngularFactor(rigidbody.Constraints());
+    const btVector3 linear = detail::LinearFactor(rigidbody.Constraints());
+    const btVector3 angular = detail::AngularFactor(rigidbody.Constraints());
     simulated.setLinearFactor(linear);
     simulated.setAngularFactor(angular);
     simulated.setGravity(rigidbody.UseGravity() ? ToBullet(gravity) : btVector3(0, 0, 0));
