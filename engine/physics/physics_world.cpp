@@ -88,6 +88,10 @@ void PhysicsWorld::Simulate(float step) {
     impl_->DispatchTriggerEnters();
 }
 
+void PhysicsWorld::Prepare() {
+    impl_->Prepare();
+}
+
 void PhysicsWorld::SyncTransforms() {
     impl_->Sync(false);
 }

@@ -76,6 +76,7 @@ struct BodyState {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     btTransform centerFrame = btTransform::getIdentity();  // body frame in the object's frame
+    btVector3 centroid{0, 0, 0};  // of the solids, in the object's frame, when last built
     Vector3 scale{1, 1, 1};
     std::vector<ColliderState*> solids;  // in creation order; child i of the compound
     std::vector<ColliderState*> triggers;
@@ -176,6 +177,7 @@ public:
 
     // One step (world_step.cpp).
     void Step(float step);
+    void Prepare();
 
     // Trigger enters (world_triggers.cpp).
     void DetectTriggers();
@@ -216,6 +218,7 @@ private:
     void ResolveAttachment(detail::ColliderState& collider);
     void Detach(detail::ColliderState& collider);
     void BuildShape(detail::ColliderState& collider);
+    static void WarnOfMovingMesh(const detail::ColliderState& collider);
     // Takes the body out of the world until its next rebuild, keeping its velocities.
     void Suspend(detail::BodyState& body);
     void RebuildBody(detail::BodyState& body);

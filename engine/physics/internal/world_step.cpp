@@ -22,6 +22,14 @@ void PhysicsWorld::Impl::Step(float step) {
     if (triggerCount_ > 0) DetectTriggers();
 }
 
+void PhysicsWorld::Impl::Prepare() {
+    Sync(false);
+    CurrentQueryTree();
+    // The pairs and contact manifolds of bodies already touching the level; the first step
+    // refreshes them as every step does.
+    world_.performDiscreteCollisionDetection();
+}
+
 void PhysicsWorld::Impl::ApplyPending(BodyState& body, float step) {
     Rigidbody& rigidbody = *body.rigidbody;
     Rigidbody::Pending pending = rigidbody.pending_;

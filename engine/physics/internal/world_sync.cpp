@@ -112,7 +112,13 @@ void PhysicsWorld::Impl::AddCollider(Collider& collider) {
     state->order = collider.InstanceId();
     state->layer = collider.Owner().Layer();
     collider.state_ = state.get();
-    if (collider.Spec().kind == ShapeSpec::Kind::Mesh) meshColliders_.push_back(state.get());
+    // The shape is built now, while the level loads, rather than in its first step: a mesh's
+    // tree, edge map and grid take tens of milliseconds. Where the collider goes (which body,
+    // or a static object of its own) waits for the sync, when every component has joined.
+    const ShapeSpec spec = collider.Spec();
+    detail::BuildColliderShape(*state, spec, collider.GetTransform().LossyScale());
+    state->shapeDirty = false;
+    if (spec.kind == ShapeSpec::Kind::Mesh) meshColliders_.push_back(state.get());
     InsertByOrder(colliders, std::move(state));
     MarkDirty();
 }
@@ -159,9 +165,19 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
 
 void PhysicsWorld::Impl::SyncBody(BodyState& body) {
     const Rigidbody& rigidbody = *body.rigidbody;
-    if (rigidbody.Mass() != body.builtMass || rigidbody.IsKinematic() != body.builtKinematic ||
-        rigidbody.centerOfMass_ != body.builtCenter) {
+    if (rigidbody.Mass() != body.builtMass || rigidbody.IsKinematic() != body.builtKinematic) {
         body.rebuild = true;
+    } else if (rigidbody.centerOfMass_ != body.builtCenter) {
+        // A pin (or its reset) that leaves the centre where it is, as a runner pinning its own
+        // centroid does, needs no rebuild: a rebuild takes the body out of the world and drops
+        // its contacts.
+        const btVector3 center =
+            rigidbody.centerOfMass_ ? detail::ToBullet(*rigidbody.centerOfMass_) : body.centroid;
+        if (body.inWorld && center == body.centerFrame.getOrigin()) {
+            body.builtCenter = rigidbody.centerOfMass_;
+        } else {
+            body.rebuild = true;
+        }
     }
     Transform& transform = body.rigidbody->GetTransform();
     const int layer = body.rigidbody->Owner().Layer();
@@ -184,6 +200,7 @@ void PhysicsWorld::Impl::SyncBody(BodyState& body) {
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
+    const BodyState* const bodyBefore = c.body;
     if (c.attachDirty || c.collider->IsTrigger() != c.trigger) ResolveAttachment(c);
     Transform& transform = c.collider->GetTransform();
     const SceneObject* relativeTo = c.body ? &c.body->rigidbody->Owner() : nullptr;
@@ -200,6 +217,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
     c.layer = layer;
     const bool rebuilt = c.shapeDirty;
     if (rebuilt) BuildShape(c);
+    if (rebuilt || c.body != bodyBefore) WarnOfMovingMesh(c);
 
     if (c.body && !c.trigger) {
         if (moved || rebuilt) c.body->rebuild = true;  // solids are placed by their body
@@ -245,6 +263,16 @@ void PhysicsWorld::Impl::ResolveAttachment(ColliderState& c) {
     }
 }
 
+void PhysicsWorld::Impl::WarnOfMovingMesh(const ColliderState& c) {
+    if (c.primitive.kind == ShapeSpec::Kind::Mesh && c.body && !c.trigger &&
+        !c.body->rigidbody->IsKinematic()) {
+        Log::Warning(
+            "a mesh collider on a moving body collides with primitives only, never "
+            "with other meshes",
+            c.collider);
+    }
+}
+
 void PhysicsWorld::Impl::Detach(ColliderState& c) {
     if (BodyState* body = c.body) {
         if (!c.trigger) {
@@ -267,13 +295,6 @@ void PhysicsWorld::Impl::BuildShape(ColliderState& c) {
         c.inWorld = false;
     }
     detail::BuildColliderShape(c, c.collider->Spec(), c.collider->GetTransform().LossyScale());
-    if (c.primitive.kind == ShapeSpec::Kind::Mesh && c.body && !c.trigger &&
-        !c.body->rigidbody->IsKinematic()) {
-        Log::Warning(
-            "a mesh collider on a moving body collides with primitives only, never "
-            "with other meshes",
-            c.collider);
-    }
 }
 
 void PhysicsWorld::Impl::Suspend(BodyState& body) {
@@ -307,6 +328,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
     const btVector3 center =
         rigidbody.centerOfMass_ ? detail::ToBullet(*rigidbody.centerOfMass_) : properties.centroid;
     body.centerFrame = btTransform(properties.axes, center);
+    body.centroid = properties.centroid;
 
     const btTransform fromCenter = body.centerFrame.inverse();
     for (std::size_t i = 0; i < body.solids.size(); ++i) {
