@@ -127,7 +127,7 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
         }
         for (PathMeshMaker* maker : makers) {
             maker->Make();
-            engine::Mesh* mesh = maker->GetComponent<engine::MeshFilter>()->sharedMesh().Get();
+            engine::Mesh* mesh = maker->GetComponent<engine::MeshFilter>()->SharedMesh().Get();
             if (!mesh || failures.count > 0) return 1;
             const std::string id = maker->Owner().ContentId().empty() ? maker->Owner().Name()
                                                                       : maker->Owner().ContentId();
@@ -144,8 +144,8 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
             fs::create_directories(file.parent_path());
             engine::WriteFileAtomically(file, engine::SaveAsset(engine, *mesh).dump());
             out << fmt::format("{}: {} vertices, {} triangles -> assets/{}.json\n",
-                               maker->Owner().Name(), mesh->vertexCount(),
-                               mesh->triangles().size() / 3, path);
+                               maker->Owner().Name(), mesh->VertexCount(),
+                               mesh->Triangles().size() / 3, path);
         }
         engine::WriteFileAtomically(engine::ContentFile(contentDir, entry->file),
                                     engine::FormatContent(engine::SaveScene(scene)));

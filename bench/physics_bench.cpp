@@ -32,8 +32,8 @@ public:
         const float angle = phase + 0.02f * static_cast<float>(step++);
         body->AddForce({std::cos(angle) * 15, 0, std::sin(angle) * 15});
         engine::RaycastHit hit;
-        engine::Physics::Raycast(body->position(), engine::Vector3::Down(), hit, 3);
-        engine::Physics::OverlapSphere(body->position(), 2, near);
+        engine::Physics::Raycast(body->Position(), engine::Vector3::Down(), hit, 3);
+        engine::Physics::OverlapSphere(body->Position(), 2, near);
     }
     engine::Rigidbody* body = nullptr;
     std::vector<engine::Collider*> near;

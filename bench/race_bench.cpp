@@ -38,7 +38,7 @@ void BM_RunnersOnTrack(benchmark::State& state) {
             static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(steps);
         float speed = 0;
         for (CharacterController* runner : runners) {
-            speed += runner->GetComponent<engine::Rigidbody>()->velocity().Magnitude();
+            speed += runner->GetComponent<engine::Rigidbody>()->Velocity().Magnitude();
         }
         state.counters["mean_speed"] = speed / static_cast<float>(count);
     }

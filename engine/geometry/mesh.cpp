@@ -34,7 +34,7 @@ bool Mesh::SetVertices(std::vector<Vector3> vertices) {
 }
 
 bool Mesh::SetTriangles(std::vector<int> triangles) {
-    const int count = vertexCount();
+    const int count = VertexCount();
     if (triangles.size() % 3 != 0) {
         Log::Error("Mesh.triangles must hold three indices per triangle", this);
         return false;
@@ -101,7 +101,7 @@ std::vector<Vector3> Mesh::FaceNormalSums() const {
     std::vector<Vector3> sums(vertices_.size());
     for (std::size_t t = 0; t + 2 < triangles_.size(); t += 3) {
         const int a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];
-        if (std::max({a, b, c}) >= vertexCount() || std::min({a, b, c}) < 0) continue;
+        if (std::max({a, b, c}) >= VertexCount() || std::min({a, b, c}) < 0) continue;
         const Vector3 face =
             Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
         sums[a] += face;
@@ -128,7 +128,7 @@ void Mesh::RecalculateTangents() {
     std::vector<Vector3> alongU(vertices_.size()), alongV(vertices_.size());
     for (std::size_t t = 0; t + 2 < triangles_.size(); t += 3) {
         const int a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];
-        if (std::max({a, b, c}) >= vertexCount() || std::min({a, b, c}) < 0) continue;
+        if (std::max({a, b, c}) >= VertexCount() || std::min({a, b, c}) < 0) continue;
         const Vector3 e1 = vertices_[b] - vertices_[a], e2 = vertices_[c] - vertices_[a];
         const Vector2 d1 = uv_[b] - uv_[a], d2 = uv_[c] - uv_[a];
         const float det = d1.x * d2.y - d2.x * d1.y;

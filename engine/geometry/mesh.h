@@ -19,26 +19,26 @@ class Mesh : public Asset {
 public:
     using Asset::Asset;
 
-    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<Vector3>& Vertices() const { return vertices_; }
     // Refused, with an error, when the triangles refer past the new vertex count. A new
     // vertex count drops the per-vertex lists that no longer fit.
     bool SetVertices(std::vector<Vector3> vertices);
-    const std::vector<int>& triangles() const { return triangles_; }
+    const std::vector<int>& Triangles() const { return triangles_; }
     // Refused, with an error, unless a multiple of three indices into the vertex list.
     bool SetTriangles(std::vector<int> triangles);
     // The first texture channel.
-    const std::vector<Vector2>& uv() const { return uv_; }
+    const std::vector<Vector2>& UV() const { return uv_; }
     bool SetUV(std::vector<Vector2> uv);
-    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector3>& Normals() const { return normals_; }
     bool SetNormals(std::vector<Vector3> normals);
     // Direction along u in xyz, and in w the sign that gives the direction along v as
     // Cross(normal, tangent) × w.
-    const std::vector<Vector4>& tangents() const { return tangents_; }
+    const std::vector<Vector4>& Tangents() const { return tangents_; }
     bool SetTangents(std::vector<Vector4> tangents);
-    const Bounds& bounds() const { return bounds_; }
+    const Bounds& GetBounds() const { return bounds_; }
     void SetBounds(const Bounds& bounds) { bounds_ = bounds; }
 
-    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+    int VertexCount() const { return static_cast<int>(vertices_.size()); }
     void Clear();
 
     // The box around the vertices.

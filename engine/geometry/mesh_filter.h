@@ -9,7 +9,7 @@ namespace engine {
 // Holds the mesh its object is drawn with.
 class MeshFilter : public Component {
 public:
-    const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
+    const Ref<Mesh>& SharedMesh() const { return sharedMesh_; }
     void SetSharedMesh(Ref<Mesh> mesh) { sharedMesh_ = mesh; }
 
 private:

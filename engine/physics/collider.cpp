@@ -57,7 +57,7 @@ void Collider::ShapeChanged() {
     if (world_) world_->Changed(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
+Rigidbody* Collider::AttachedRigidbody() const {
     for (const SceneObject* node = &Owner(); node; node = node->Parent()) {
         if (Rigidbody* body = node->GetComponent<Rigidbody>()) {
             if (body->IsActiveAndEnabled()) return body;
@@ -66,7 +66,7 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-Bounds Collider::bounds() const {
+Bounds Collider::GetBounds() const {
     const detail::ShapeSpec spec = Spec();
     const Transform& transform = GetTransform();
     switch (spec.kind) {
@@ -84,9 +84,17 @@ Bounds Collider::bounds() const {
             return WorldBoundsOf(transform, spec.center, Abs(size) * 0.5f);
         }
         case detail::ShapeSpec::Kind::Mesh: {
-            if (!spec.mesh) return Bounds(transform.Position(), Vector3::Zero());
-            const Bounds local = spec.mesh->bounds();
-            return WorldBoundsOf(transform, local.center, local.extents);
+            // The vertices the collider is built from, not the mesh's own bounds, which wait
+            // for RecalculateBounds.
+            if (!spec.mesh || spec.mesh->Vertices().empty())
+                return Bounds(transform.Position(), Vector3::Zero());
+            const std::vector<Vector3>& vertices = spec.mesh->Vertices();
+            Vector3 lo = vertices.front(), hi = vertices.front();
+            for (Vector3 v : vertices) {
+                lo = Vector3::Min(lo, v);
+                hi = Vector3::Max(hi, v);
+            }
+            return WorldBoundsOf(transform, (lo + hi) * 0.5f, (hi - lo) * 0.5f);
         }
     }
     return {};

@@ -24,13 +24,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    bool isTrigger() const { return isTrigger_; }
+    bool IsTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool trigger);
 
     // The body it moves with: the nearest enabled Rigidbody on its object or an ancestor.
-    Rigidbody* attachedRigidbody() const;
+    Rigidbody* AttachedRigidbody() const;
     // The world-space box around the volume.
-    Bounds bounds() const;
+    Bounds GetBounds() const;
 
     // The primitive the world builds, in the object's space before scale.
     virtual detail::ShapeSpec Spec() const = 0;
@@ -51,9 +51,9 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vector3 center() const { return center_; }
+    Vector3 Center() const { return center_; }
     void SetCenter(Vector3 center);
-    Vector3 size() const { return size_; }
+    Vector3 Size() const { return size_; }
     // Negative sizes are taken by their magnitude.
     void SetSize(Vector3 size);
 
@@ -67,9 +67,9 @@ private:
 
 class SphereCollider : public Collider {
 public:
-    Vector3 center() const { return center_; }
+    Vector3 Center() const { return center_; }
     void SetCenter(Vector3 center);
-    float radius() const { return radius_; }
+    float Radius() const { return radius_; }
     void SetRadius(float radius);
 
     detail::ShapeSpec Spec() const override;
@@ -84,14 +84,14 @@ private:
 // height below twice the radius makes a sphere.
 class CapsuleCollider : public Collider {
 public:
-    Vector3 center() const { return center_; }
+    Vector3 Center() const { return center_; }
     void SetCenter(Vector3 center);
-    float radius() const { return radius_; }
+    float Radius() const { return radius_; }
     void SetRadius(float radius);
-    float height() const { return height_; }
+    float Height() const { return height_; }
     void SetHeight(float height);
     // 0 for the x axis, 1 for y, 2 for z; other values are refused.
-    int direction() const { return direction_; }
+    int Direction() const { return direction_; }
     void SetDirection(int axis);
 
     detail::ShapeSpec Spec() const override;

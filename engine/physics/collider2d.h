@@ -21,7 +21,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    Vector2 offset() const { return offset_; }
+    Vector2 Offset() const { return offset_; }
     void SetOffset(Vector2 offset);
 
 protected:
@@ -39,7 +39,7 @@ private:
 
 class BoxCollider2D : public Collider2D {
 public:
-    Vector2 size() const { return size_; }
+    Vector2 Size() const { return size_; }
     void SetSize(Vector2 size);
 
 private:
@@ -49,7 +49,7 @@ private:
 
 class CircleCollider2D : public Collider2D {
 public:
-    float radius() const { return radius_; }
+    float Radius() const { return radius_; }
     void SetRadius(float radius);
 
 private:

@@ -12,7 +12,7 @@ namespace engine {
 // On a moving body it collides only with primitives, never with another mesh.
 class MeshCollider : public Collider {
 public:
-    const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
+    const Ref<Mesh>& SharedMesh() const { return sharedMesh_; }
     void SetSharedMesh(Ref<Mesh> mesh);
 
     detail::ShapeSpec Spec() const override;

@@ -25,7 +25,7 @@ struct RaycastHit {
     Ref<Rigidbody> rigidbody;  // the collider's body; none for a static collider
 
     // The body's transform, else the collider's; null when nothing was hit.
-    Transform* transform() const;
+    Transform* GetTransform() const;
 };
 
 // The 3D physics of the running engine (EngineCore::Current(): the engine whose frame is
@@ -54,12 +54,12 @@ public:
         Vector3 center, float radius, std::vector<Collider*>& results, int layerMask = kAllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
-    static Vector3 gravity();
+    static Vector3 Gravity();
     static void SetGravity(Vector3 gravity);
 
     // With automatic simulation off the engine's fixed steps leave the world alone and only
     // Simulate advances it.
-    static bool autoSimulation();
+    static bool AutoSimulation();
     static void SetAutoSimulation(bool on);
     // One simulation step of `step` seconds now, trigger notifications included.
     static void Simulate(float step);

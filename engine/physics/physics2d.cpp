@@ -158,20 +158,20 @@ private:
         while (b2Fixture* fixture = state.body->GetFixtureList())
             state.body->DestroyFixture(fixture);
         const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
-        const Vector2 offset = Vector2::Scale(state.collider->offset(), {scale.x, scale.y});
+        const Vector2 offset = Vector2::Scale(state.collider->Offset(), {scale.x, scale.y});
         b2FixtureDef definition;
         definition.userData.pointer = reinterpret_cast<std::uintptr_t>(&state);
         b2PolygonShape box;
         b2CircleShape circle;
         if (auto* boxCollider = dynamic_cast<const BoxCollider2D*>(state.collider)) {
-            const Vector2 half{boxCollider->size().x * sx * 0.5f,
-                               boxCollider->size().y * sy * 0.5f};
+            const Vector2 half{boxCollider->Size().x * sx * 0.5f,
+                               boxCollider->Size().y * sy * 0.5f};
             if (!(half.x > 0.0f && half.y > 0.0f)) return;  // Box2D has no flat boxes
             box.SetAsBox(half.x, half.y, ToBox2D(offset), 0.0f);
             definition.shape = &box;
         } else if (auto* circleCollider = dynamic_cast<const CircleCollider2D*>(state.collider)) {
             circle.m_p = ToBox2D(offset);
-            circle.m_radius = circleCollider->radius() * std::max(sx, sy);
+            circle.m_radius = circleCollider->Radius() * std::max(sx, sy);
             if (!(circle.m_radius > 0.0f)) return;
             definition.shape = &circle;
         } else {
@@ -243,7 +243,7 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
         .Raycast(origin, direction, distance, layerMask);
 }
 
-Transform* RaycastHit2D::transform() const {
+Transform* RaycastHit2D::GetTransform() const {
     Collider2D* hit = collider.Get();
     return hit ? &hit->GetTransform() : nullptr;
 }

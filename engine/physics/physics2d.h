@@ -22,7 +22,7 @@ struct RaycastHit2D {
     float fraction = 0;  // distance over the ray's length (0 for an endless ray)
     Ref<Collider2D> collider;
 
-    Transform* transform() const;
+    Transform* GetTransform() const;
     explicit operator bool() const { return collider.Get() != nullptr; }
 };
 

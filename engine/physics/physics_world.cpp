@@ -96,11 +96,15 @@ void PhysicsWorld::Simulate(float step) {
     impl_->DispatchTriggerEnters();
 }
 
+void PhysicsWorld::Prepare() {
+    impl_->Prepare();
+}
+
 void PhysicsWorld::SyncTransforms() {
     impl_->Sync(false);
 }
 
-Vector3 PhysicsWorld::gravity() const {
+Vector3 PhysicsWorld::Gravity() const {
     return impl_->gravity;
 }
 
@@ -188,6 +192,9 @@ void PhysicsWorld::PushVelocities(Rigidbody& body) {
     detail::BodyState* state = body.state_;
     if (!state || !state->inWorld || state->kinematic) return;
     btRigidBody& simulated = *state->body;
+    // Constraints changed since the last step hold from now on.
+    simulated.setLinearFactor(detail::LinearFactor(body.Constraints()));
+    simulated.setAngularFactor(detail::AngularFactor(body.Constraints()));
     simulated.setLinearVelocity(detail::ToBullet(body.velocity_) * simulated.getLinearFactor());
     simulated.setAngularVelocity(detail::ToBullet(body.angularVelocity_) *
                                  simulated.getAngularFactor());
@@ -259,16 +266,16 @@ std::size_t Physics::OverlapSphere(Vector3 center, float radius, std::vector<Col
     return CurrentWorld().OverlapSphere(center, radius, results, layerMask, triggers);
 }
 
-Vector3 Physics::gravity() {
-    return CurrentWorld().gravity();
+Vector3 Physics::Gravity() {
+    return CurrentWorld().Gravity();
 }
 
 void Physics::SetGravity(Vector3 gravity) {
     CurrentWorld().SetGravity(gravity);
 }
 
-bool Physics::autoSimulation() {
-    return CurrentWorld().autoSimulation();
+bool Physics::AutoSimulation() {
+    return CurrentWorld().AutoSimulation();
 }
 
 void Physics::SetAutoSimulation(bool on) {
@@ -295,7 +302,7 @@ void Physics::SetCollisionMatrix(const std::array<std::uint32_t, 32>& rows) {
     CurrentWorld().SetCollisionMatrix(rows);
 }
 
-Transform* RaycastHit::transform() const {
+Transform* RaycastHit::GetTransform() const {
     if (Rigidbody* body = rigidbody.Get()) return &body->GetTransform();
     if (Collider* hitCollider = collider.Get()) return &hitCollider->GetTransform();
     return nullptr;

@@ -36,12 +36,17 @@ public:
     // The project's layer collision matrix.
     void UseProject(const ProjectSettings& project) override;
 
-    bool autoSimulation() const { return autoSimulation_; }
+    bool AutoSimulation() const { return autoSimulation_; }
     void SetAutoSimulation(bool on) { autoSimulation_ = on; }
     void Simulate(float step);
     void SyncTransforms();
+    // Builds now what the world would otherwise build in its first step or query after a level
+    // has loaded: where each collider goes, the bodies, the query tree and the first contacts.
+    // Meant for the end of a scene load, before the level's first step; it changes when that
+    // work is done, never what the simulation does.
+    void Prepare();
 
-    Vector3 gravity() const;
+    Vector3 Gravity() const;
     void SetGravity(Vector3 gravity);
 
     void SetLayerCollision(int layerA, int layerB, bool collide);

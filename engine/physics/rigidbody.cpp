@@ -56,19 +56,29 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     if (isKinematic_ == kinematic) return;
     isKinematic_ = kinematic;
     StructureChanged();
+    // The other kind of body at once: its velocity, its sleep and its next move answer as
+    // that kind, not as the old one until the next step.
+    if (world_) world_->SyncTransforms();
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
     constraints_ = constraints;
-    // Frozen axes stop at once rather than at the next step.
-    SetVelocity(velocity());
-    SetAngularVelocity(angularVelocity());
+    // Frozen axes stop at once rather than at the next step, and freed ones take a velocity
+    // at once.
+    velocity_ = FreezeLinear(Velocity());
+    angularVelocity_ = FreezeAngular(AngularVelocity());
+    if (world_) world_->PushVelocities(*this);
 }
 
-Vector3 Rigidbody::centerOfMass() const {
+Vector3 Rigidbody::CenterOfMass() const {
+    if (centerOfMass_) return *centerOfMass_;
+    // The centre of the colliders as they are now: the world builds what has changed first.
     Vector3 local;
-    if (world_ && world_->ReadCenterOfMass(*this, local)) return local;
-    return centerOfMass_.value_or(Vector3::Zero());
+    if (world_) {
+        world_->SyncTransforms();
+        if (world_->ReadCenterOfMass(*this, local)) return local;
+    }
+    return Vector3::Zero();
 }
 
 void Rigidbody::SetCenterOfMass(Vector3 local) {
@@ -81,17 +91,17 @@ void Rigidbody::ResetCenterOfMass() {
     StructureChanged();
 }
 
-Vector3 Rigidbody::worldCenterOfMass() const {
-    return GetTransform().Position() + GetTransform().Rotation() * centerOfMass();
+Vector3 Rigidbody::WorldCenterOfMass() const {
+    return GetTransform().Position() + GetTransform().Rotation() * CenterOfMass();
 }
 
-Vector3 Rigidbody::velocity() const {
+Vector3 Rigidbody::Velocity() const {
     Vector3 linear, angular;
     if (world_ && world_->ReadVelocities(*this, linear, angular)) return linear;
     return velocity_;
 }
 
-Vector3 Rigidbody::angularVelocity() const {
+Vector3 Rigidbody::AngularVelocity() const {
     Vector3 linear, angular;
     if (world_ && world_->ReadVelocities(*this, linear, angular)) return angular;
     return angularVelocity_;
@@ -104,10 +114,30 @@ Vector3 Freeze(Vector3 v, RigidbodyConstraints c, RigidbodyConstraints x, Rigidb
 }
 }  // namespace
 
-void Rigidbody::SetVelocity(Vector3 velocity) {
+Vector3 Rigidbody::FreezeLinear(Vector3 velocity) const {
     using C = RigidbodyConstraints;
-    velocity_ =
-        Freeze(velocity, constraints_, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
+    return Freeze(velocity, constraints_, C::FreezePositionX, C::FreezePositionY,
+                  C::FreezePositionZ);
+}
+
+Vector3 Rigidbody::FreezeAngular(Vector3 velocity) const {
+    using C = RigidbodyConstraints;
+    return Freeze(velocity, constraints_, C::FreezeRotationX, C::FreezeRotationY,
+                  C::FreezeRotationZ);
+}
+
+bool Rigidbody::RefusedWhileKinematic(const char* what) const {
+    if (!isKinematic_) return false;
+    Log::Warning(std::string("a kinematic body's ") + what +
+                     " comes from its moves (MovePosition, MoveRotation) and cannot be set; "
+                     "make it dynamic first",
+                 this);
+    return true;
+}
+
+void Rigidbody::SetVelocity(Vector3 velocity) {
+    if (RefusedWhileKinematic("velocity")) return;
+    velocity_ = FreezeLinear(velocity);
     Vector3 linear, angular;
     if (world_ && world_->ReadVelocities(*this, linear, angular)) {
         angularVelocity_ = angular;
@@ -116,9 +146,8 @@ void Rigidbody::SetVelocity(Vector3 velocity) {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 velocity) {
-    using C = RigidbodyConstraints;
-    angularVelocity_ =
-        Freeze(velocity, constraints_, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
+    if (RefusedWhileKinematic("angular velocity")) return;
+    angularVelocity_ = FreezeAngular(velocity);
     Vector3 linear, angular;
     if (world_ && world_->ReadVelocities(*this, linear, angular)) {
         velocity_ = linear;
@@ -126,17 +155,17 @@ void Rigidbody::SetAngularVelocity(Vector3 velocity) {
     }
 }
 
-Vector3 Rigidbody::position() const {
+Vector3 Rigidbody::Position() const {
     return GetTransform().Position();
 }
 
-Quaternion Rigidbody::rotation() const {
+Quaternion Rigidbody::Rotation() const {
     return GetTransform().Rotation();
 }
 
 void Rigidbody::MovePosition(Vector3 position) {
     if (world_) {
-        world_->Move(*this, position, rotation());
+        world_->Move(*this, position, Rotation());
     } else {
         GetTransform().SetPosition(position);
     }
@@ -144,7 +173,7 @@ void Rigidbody::MovePosition(Vector3 position) {
 
 void Rigidbody::MoveRotation(Quaternion rotation) {
     if (world_) {
-        world_->Move(*this, position(), rotation);
+        world_->Move(*this, Position(), rotation);
     } else {
         GetTransform().SetRotation(rotation);
     }
@@ -187,7 +216,10 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 bool Rigidbody::IsSleeping() const {
-    return world_ && world_->IsSleeping(*this);
+    if (!world_) return false;
+    // Changes waiting for the world (a new mass, a floor resized under it) wake the body.
+    world_->SyncTransforms();
+    return world_->IsSleeping(*this);
 }
 
 void Rigidbody::WakeUp() {

@@ -19,8 +19,11 @@ struct BodyState;
 // (down to another Rigidbody) make up its shape. Between steps the body follows its transform
 // when code moves the transform; after each step the transform takes the body's pose.
 //
-// Forces and impulses wait for the next step: velocity() reads the old velocity until the
-// step has run. Angular quantities are in radians and world axes.
+// Every property reads back what was written, at once; a read that depends on what the world
+// builds from the components (the centre of mass, sleeping) has the world catch up first, as
+// queries do. Forces and impulses are not properties: they wait for the next step, and
+// Velocity() reads the old velocity until the step has run. Angular quantities are in radians
+// and world axes.
 class Rigidbody : public Component {
 public:
     Rigidbody();
@@ -29,39 +32,40 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    float mass() const { return mass_; }
+    float Mass() const { return mass_; }
     // Refused with a warning unless positive.
     void SetMass(float mass);
     // Linear and angular drag: each step the velocity is divided by (1 + drag × step).
-    float drag() const { return drag_; }
+    float Drag() const { return drag_; }
     void SetDrag(float drag);
-    float angularDrag() const { return angularDrag_; }
+    float AngularDrag() const { return angularDrag_; }
     void SetAngularDrag(float drag);
-    bool useGravity() const { return useGravity_; }
+    bool UseGravity() const { return useGravity_; }
     void SetUseGravity(bool use);
     // Kinematic bodies move only when told to (MovePosition, MoveRotation, their transform);
-    // they push dynamic bodies and ignore forces.
-    bool isKinematic() const { return isKinematic_; }
+    // they push dynamic bodies and ignore forces. Their velocity comes from their moves.
+    bool IsKinematic() const { return isKinematic_; }
     void SetIsKinematic(bool kinematic);
-    RigidbodyConstraints constraints() const { return constraints_; }
+    RigidbodyConstraints Constraints() const { return constraints_; }
     void SetConstraints(RigidbodyConstraints constraints);
 
     // In the object's local space. By default the volume-weighted centre of its colliders;
     // setting it pins it (zero makes it the object's origin) until ResetCenterOfMass.
-    Vector3 centerOfMass() const;
+    Vector3 CenterOfMass() const;
     void SetCenterOfMass(Vector3 local);
     void ResetCenterOfMass();
-    Vector3 worldCenterOfMass() const;
+    Vector3 WorldCenterOfMass() const;
 
-    Vector3 velocity() const;
-    // Replaces the velocity at once; frozen axes stay still.
+    Vector3 Velocity() const;
+    // Replaces the velocity at once; frozen axes stay still. Refused, with a warning, for a
+    // kinematic body.
     void SetVelocity(Vector3 velocity);
-    Vector3 angularVelocity() const;
+    Vector3 AngularVelocity() const;
     void SetAngularVelocity(Vector3 velocity);
 
     // The pose of the object the body drives (not of its centre of mass).
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 Position() const;
+    Quaternion Rotation() const;
     // Puts the body and its transform there at once, keeping its velocity. A kinematic body
     // pushes what it moves through on the next step.
     void MovePosition(Vector3 position);
@@ -85,6 +89,9 @@ private:
     };
 
     void StructureChanged();
+    Vector3 FreezeLinear(Vector3 velocity) const;
+    Vector3 FreezeAngular(Vector3 velocity) const;
+    bool RefusedWhileKinematic(const char* what) const;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

@@ -10,14 +10,14 @@ using engine::Vector3;
 
 void GroundDetector::OnCreate() {
     rayOrigin_ = Vector3::Zero();
-    rayDirection_ = Physics::gravity();
+    rayDirection_ = Physics::Gravity();
 }
 
 void GroundDetector::OnPhysicsStep() {
     const engine::Transform& transform = GetTransform();
     rayOrigin_ = offsetMode == OffsetMode::local ? transform.TransformPoint(raycastOriginOffset)
                                                  : transform.Position() + raycastOriginOffset;
-    rayDirection_ = Physics::gravity().Normalized();
+    rayDirection_ = Physics::Gravity().Normalized();
 
     aboveGround_ =
         Physics::Raycast(rayOrigin_, rayDirection_, lastHit_, maxDetectionDistance, groundLayer);

@@ -69,7 +69,7 @@ void CharacterController::OnPhysicsStep() {
         }
     }
     // Locked or stunned, the runner's progress along the track still counts.
-    pathFollower->Advance(body->velocity());
+    pathFollower->Advance(body->Velocity());
 }
 
 void CharacterController::UpdateTargetDirection() {
@@ -83,7 +83,7 @@ void CharacterController::UpdateTargetDirection() {
     // Opposite directions have a zero cross product, which counts as a turn to the right.
     const float angle = Vector3::SignedAngle(forward, desired, Vector3::Up());
     // A fraction of the remaining turn, about the body's own up axis; the PID closes the gap.
-    targetRotation = body->rotation() *
+    targetRotation = body->Rotation() *
                      Quaternion::AngleAxis(angle * engine::Time::FixedDeltaTime(), Vector3::Up());
 }
 
@@ -94,7 +94,7 @@ void CharacterController::UpdateTargetVelocity() {
         Vector3::ProjectOnPlane(trsf->Forward(), ground.GroundNormal()).Normalized();
     if (!ground.IsOnGround()) {
         // In the air the target follows the body's own climb or fall.
-        direction.y += body->velocity().Normalized().y;
+        direction.y += body->Velocity().Normalized().y;
         direction = direction.Normalized();
     }
     const float magnitude = (ground.IsOnGround() ? speed.Value() : airSpeed.Value()) *
@@ -104,7 +104,7 @@ void CharacterController::UpdateTargetVelocity() {
 
 void CharacterController::ApplyTorque() {
     Vector3 forwardTorque, upTorque;
-    rotationPidController.Update(targetRotation, body->rotation(), engine::Time::FixedDeltaTime(),
+    rotationPidController.Update(targetRotation, body->Rotation(), engine::Time::FixedDeltaTime(),
                                  forwardTorque, upTorque);
     const float factor =
         pathFollower->FollowPath() ? steeringSpeed.Value() : steeringSpeedOnShortcuts.Value();
@@ -117,9 +117,9 @@ void CharacterController::ApplyVelocity() {
     auto& controller =
         groundDetector->IsOnGround() ? velocityPidController : airControlVelocityPidController;
     const Vector3 out =
-        controller.Update(targetVelocity, body->velocity(), engine::Time::FixedDeltaTime());
+        controller.Update(targetVelocity, body->Velocity(), engine::Time::FixedDeltaTime());
     // The controller's output is an acceleration.
-    body->AddForce(out * body->mass());
+    body->AddForce(out * body->Mass());
     pathFollower->Anticipate(targetVelocity.Magnitude());
 }
 

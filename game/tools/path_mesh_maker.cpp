@@ -151,14 +151,14 @@ void PathMeshMaker::Make() {
 void MeshModifier::ModifyMesh() {
     engine::MeshFilter& filter = *meshFilter;
     const engine::Transform& meshFilterTransform = filter.GetTransform();
-    engine::Mesh& mesh = *filter.sharedMesh();
+    engine::Mesh& mesh = *filter.SharedMesh();
     auto* pathCreator = GetComponent<engine::PathCreator>();
     if (!pathCreator) {
         engine::Log::Error("the mesh modifier needs a spline path on its object", this);
         return;
     }
     const engine::VertexPath& path = pathCreator->Path();
-    std::vector<Vector3> vertices = mesh.vertices();
+    std::vector<Vector3> vertices = mesh.Vertices();
     for (Vector3& vertex : vertices) {
         const Vector3 q = meshFilterTransform.TransformPoint(vertex);
         const Vector3 c = path.GetClosestPointOnPath(q);

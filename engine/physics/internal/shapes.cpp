@@ -68,8 +68,8 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
     }
     auto data = std::make_unique<MeshData>();
     if (mesh) {
-        const auto& vertices = mesh->vertices();
-        const auto& triangles = mesh->triangles();
+        const auto& vertices = mesh->Vertices();
+        const auto& triangles = mesh->Triangles();
         // A mirrored object turns the winding over; swap two corners to keep the front face.
         const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
         const int count = static_cast<int>(vertices.size());

@@ -57,6 +57,24 @@ btTransform PoseOf(const Transform& transform) {
     return btTransform(ToBullet(transform.Rotation()), ToBullet(transform.Position()));
 }
 
+namespace {
+btVector3 FreeAxes(RigidbodyConstraints constraints, RigidbodyConstraints x, RigidbodyConstraints y,
+                   RigidbodyConstraints z) {
+    return {HasAny(constraints, x) ? 0.0f : 1.0f, HasAny(constraints, y) ? 0.0f : 1.0f,
+            HasAny(constraints, z) ? 0.0f : 1.0f};
+}
+}  // namespace
+
+btVector3 LinearFactor(RigidbodyConstraints c) {
+    using C = RigidbodyConstraints;
+    return FreeAxes(c, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
+}
+
+btVector3 AngularFactor(RigidbodyConstraints c) {
+    using C = RigidbodyConstraints;
+    return FreeAxes(c, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
+}
+
 bool LayerFilter::Collide(int layerA, int layerB) const {
     return ((matrix_[layerA] >> layerB) & 1u) && ((matrix_[layerB] >> layerA) & 1u);
 }

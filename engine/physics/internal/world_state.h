@@ -77,6 +77,7 @@ struct BodyState {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     btTransform centerFrame = btTransform::getIdentity();  // body frame in the object's frame
+    btVector3 centroid{0, 0, 0};  // of the solids, in the object's frame, when last built
     Vector3 scale{1, 1, 1};
     std::vector<ColliderState*> solids;  // in creation order; child i of the compound
     std::vector<ColliderState*> triggers;
@@ -134,6 +135,9 @@ Vector3 FromBullet(const btVector3& v);
 btQuaternion ToBullet(Quaternion q);
 Quaternion FromBullet(const btQuaternion& q);
 btTransform PoseOf(const Transform& transform);
+// Per axis, 1 where the constraints leave a body free to move (or turn) and 0 where frozen.
+btVector3 LinearFactor(RigidbodyConstraints constraints);
+btVector3 AngularFactor(RigidbodyConstraints constraints);
 
 // Bullet's world without its search for predictive contacts. Those are made only for bodies
 // that sweep continuously, and none here does (no motion threshold is ever set); the search
@@ -177,6 +181,7 @@ public:
 
     // One step (world_step.cpp).
     void Step(float step);
+    void Prepare();
 
     // Trigger enters (world_triggers.cpp).
     void DetectTriggers();
@@ -217,6 +222,7 @@ private:
     void ResolveAttachment(detail::ColliderState& collider);
     void Detach(detail::ColliderState& collider);
     void BuildShape(detail::ColliderState& collider);
+    static void WarnOfMovingMesh(const detail::ColliderState& collider);
     // Takes the body out of the world until its next rebuild, keeping its velocities.
     void Suspend(detail::BodyState& body);
     void RebuildBody(detail::BodyState& body);

@@ -11,26 +11,6 @@ using detail::BodyState;
 using detail::FromBullet;
 using detail::ToBullet;
 
-namespace {
-
-btVector3 FreeAxes(RigidbodyConstraints constraints, RigidbodyConstraints x, RigidbodyConstraints y,
-                   RigidbodyConstraints z) {
-    return {HasAny(constraints, x) ? 0.0f : 1.0f, HasAny(constraints, y) ? 0.0f : 1.0f,
-            HasAny(constraints, z) ? 0.0f : 1.0f};
-}
-
-btVector3 LinearFactor(RigidbodyConstraints c) {
-    using C = RigidbodyConstraints;
-    return FreeAxes(c, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
-}
-
-btVector3 AngularFactor(RigidbodyConstraints c) {
-    using C = RigidbodyConstraints;
-    return FreeAxes(c, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
-}
-
-}  // namespace
-
 void PhysicsWorld::Impl::Step(float step) {
     Sync(true);
     for (auto& body : bodies) ApplyPending(*body, step);
@@ -42,6 +22,14 @@ void PhysicsWorld::Impl::Step(float step) {
     if (triggerCount_ > 0) DetectTriggers();
 }
 
+void PhysicsWorld::Impl::Prepare() {
+    Sync(false);
+    CurrentQueryTree();
+    // The pairs and contact manifolds of bodies already touching the level; the first step
+    // refreshes them as every step does.
+    world_.performDiscreteCollisionDetection();
+}
+
 void PhysicsWorld::Impl::ApplyPending(BodyState& body, float step) {
     Rigidbody& rigidbody = *body.rigidbody;
     Rigidbody::Pending pending = rigidbody.pending_;
@@ -49,18 +37,18 @@ void PhysicsWorld::Impl::ApplyPending(BodyState& body, float step) {
     if (!body.inWorld || body.kinematic) return;  // kinematic bodies ignore forces
 
     btRigidBody& simulated = *body.body;
-    const btVector3 linear = LinearFactor(rigidbody.constraints());
-    const btVector3 angular = AngularFactor(rigidbody.constraints());
+    const btVector3 linear = detail::LinearFactor(rigidbody.Constraints());
+    const btVector3 angular = detail::AngularFactor(rigidbody.Constraints());
     simulated.setLinearFactor(linear);
     simulated.setAngularFactor(angular);
-    simulated.setGravity(rigidbody.useGravity() ? ToBullet(gravity) : btVector3(0, 0, 0));
+    simulated.setGravity(rigidbody.UseGravity() ? ToBullet(gravity) : btVector3(0, 0, 0));
     if (pending.any) simulated.activate(true);
     if (!simulated.isActive()) return;
 
-    btVector3 velocity = simulated.getLinearVelocity() / (1.0f + rigidbody.drag() * step);
-    btVector3 spin = simulated.getAngularVelocity() / (1.0f + rigidbody.angularDrag() * step);
+    btVector3 velocity = simulated.getLinearVelocity() / (1.0f + rigidbody.Drag() * step);
+    btVector3 spin = simulated.getAngularVelocity() / (1.0f + rigidbody.AngularDrag() * step);
     if (pending.any) {
-        const float mass = rigidbody.mass();
+        const float mass = rigidbody.Mass();
         simulated.applyCentralForce(ToBullet(pending.force + pending.acceleration * mass));
         velocity += ToBullet(pending.impulse / mass + pending.velocityChange) * linear;
         simulated.applyTorque(ToBullet(pending.torque));

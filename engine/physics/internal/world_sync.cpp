@@ -112,7 +112,13 @@ void PhysicsWorld::Impl::AddCollider(Collider& collider) {
     state->order = collider.InstanceId();
     state->layer = collider.Owner().Layer();
     collider.state_ = state.get();
-    if (collider.Spec().kind == ShapeSpec::Kind::Mesh) meshColliders_.push_back(state.get());
+    // The shape is built now, while the level loads, rather than in its first step: a mesh's
+    // tree, edge map and grid take tens of milliseconds. Where the collider goes (which body,
+    // or a static object of its own) waits for the sync, when every component has joined.
+    const ShapeSpec spec = collider.Spec();
+    detail::BuildColliderShape(*state, spec, collider.GetTransform().LossyScale());
+    state->shapeDirty = false;
+    if (spec.kind == ShapeSpec::Kind::Mesh) meshColliders_.push_back(state.get());
     InsertByOrder(colliders, std::move(state));
     MarkDirty();
 }
@@ -159,9 +165,19 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
 
 void PhysicsWorld::Impl::SyncBody(BodyState& body) {
     const Rigidbody& rigidbody = *body.rigidbody;
-    if (rigidbody.mass() != body.builtMass || rigidbody.isKinematic() != body.builtKinematic ||
-        rigidbody.centerOfMass_ != body.builtCenter) {
+    if (rigidbody.Mass() != body.builtMass || rigidbody.IsKinematic() != body.builtKinematic) {
         body.rebuild = true;
+    } else if (rigidbody.centerOfMass_ != body.builtCenter) {
+        // A pin (or its reset) that leaves the centre where it is, as a runner pinning its own
+        // centroid does, needs no rebuild: a rebuild takes the body out of the world and drops
+        // its contacts.
+        const btVector3 center =
+            rigidbody.centerOfMass_ ? detail::ToBullet(*rigidbody.centerOfMass_) : body.centroid;
+        if (body.inWorld && center == body.centerFrame.getOrigin()) {
+            body.builtCenter = rigidbody.centerOfMass_;
+        } else {
+            body.rebuild = true;
+        }
     }
     Transform& transform = body.rigidbody->GetTransform();
     const int layer = body.rigidbody->Owner().Layer();
@@ -184,7 +200,8 @@ void PhysicsWorld::Impl::SyncBody(BodyState& body) {
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
-    if (c.attachDirty || c.collider->isTrigger() != c.trigger) ResolveAttachment(c);
+    const BodyState* const bodyBefore = c.body;
+    if (c.attachDirty || c.collider->IsTrigger() != c.trigger) ResolveAttachment(c);
     Transform& transform = c.collider->GetTransform();
     const SceneObject* relativeTo = c.body ? &c.body->rigidbody->Owner() : nullptr;
     const std::uint64_t stamp = detail::PoseStamp(transform, relativeTo);
@@ -200,6 +217,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
     c.layer = layer;
     const bool rebuilt = c.shapeDirty;
     if (rebuilt) BuildShape(c);
+    if (rebuilt || c.body != bodyBefore) WarnOfMovingMesh(c);
 
     if (c.body && !c.trigger) {
         if (moved || rebuilt) c.body->rebuild = true;  // solids are placed by their body
@@ -228,7 +246,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
 void PhysicsWorld::Impl::ResolveAttachment(ColliderState& c) {
     c.attachDirty = false;
     BodyState* body = BodyAbove(c.collider->Owner());
-    const bool trigger = c.collider->isTrigger();
+    const bool trigger = c.collider->IsTrigger();
     const bool placed = c.object || (c.body && !c.trigger);
     if (placed && body == c.body && trigger == c.trigger) return;
     Detach(c);
@@ -242,6 +260,16 @@ void PhysicsWorld::Impl::ResolveAttachment(ColliderState& c) {
     } else {
         InsertByOrder(body->solids, &c);
         body->rebuild = true;
+    }
+}
+
+void PhysicsWorld::Impl::WarnOfMovingMesh(const ColliderState& c) {
+    if (c.primitive.kind == ShapeSpec::Kind::Mesh && c.body && !c.trigger &&
+        !c.body->rigidbody->IsKinematic()) {
+        Log::Warning(
+            "a mesh collider on a moving body collides with primitives only, never "
+            "with other meshes",
+            c.collider);
     }
 }
 
@@ -267,13 +295,6 @@ void PhysicsWorld::Impl::BuildShape(ColliderState& c) {
         c.inWorld = false;
     }
     detail::BuildColliderShape(c, c.collider->Spec(), c.collider->GetTransform().LossyScale());
-    if (c.primitive.kind == ShapeSpec::Kind::Mesh && c.body && !c.trigger &&
-        !c.body->rigidbody->isKinematic()) {
-        Log::Warning(
-            "a mesh collider on a moving body collides with primitives only, never "
-            "with other meshes",
-            c.collider);
-    }
 }
 
 void PhysicsWorld::Impl::Suspend(BodyState& body) {
@@ -302,11 +323,12 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
         part->inBodyObject =
             toObject * detail::PoseOf(part->collider->GetTransform()) * part->frame;
     }
-    const float mass = std::max(rigidbody.mass(), 1e-7f);
+    const float mass = std::max(rigidbody.Mass(), 1e-7f);
     const detail::MassProperties properties = detail::ComputeMassProperties(body.solids, mass);
     const btVector3 center =
         rigidbody.centerOfMass_ ? detail::ToBullet(*rigidbody.centerOfMass_) : properties.centroid;
     body.centerFrame = btTransform(properties.axes, center);
+    body.centroid = properties.centroid;
 
     const btTransform fromCenter = body.centerFrame.inverse();
     for (std::size_t i = 0; i < body.solids.size(); ++i) {
@@ -327,8 +349,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
     btRigidBody& simulated = *body.body;
     simulated.setCollisionShape(shape);
     ConfigureBody(body, properties.inertia);
-    body.builtMass = rigidbody.mass();
-    body.builtKinematic = rigidbody.isKinematic();
+    body.builtMass = rigidbody.Mass();
+    body.builtKinematic = rigidbody.IsKinematic();
     body.builtCenter = rigidbody.centerOfMass_;
     body.scale = transform.LossyScale();
     body.layer = rigidbody.Owner().Layer();
@@ -348,7 +370,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& body) {
 void PhysicsWorld::Impl::ConfigureBody(BodyState& body, const btVector3& inertia) {
     btRigidBody& simulated = *body.body;
     Rigidbody& rigidbody = *body.rigidbody;
-    body.kinematic = rigidbody.isKinematic();
+    body.kinematic = rigidbody.IsKinematic();
     // Gravity comes from each body's own setting, applied every step.
     int flags = simulated.getFlags() | BT_DISABLE_WORLD_GRAVITY;
     simulated.setFlags(flags);
@@ -358,7 +380,7 @@ void PhysicsWorld::Impl::ConfigureBody(BodyState& body, const btVector3& inertia
         simulated.setCollisionFlags(collisionFlags | btCollisionObject::CF_KINEMATIC_OBJECT);
         simulated.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        simulated.setMassProps(std::max(rigidbody.mass(), 1e-7f), inertia);
+        simulated.setMassProps(std::max(rigidbody.Mass(), 1e-7f), inertia);
         simulated.setCollisionFlags(collisionFlags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         simulated.forceActivationState(ACTIVE_TAG);
     }

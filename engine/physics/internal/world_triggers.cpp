@@ -45,7 +45,7 @@ void Notify(ObjectId colliderId, ObjectId otherId) {
     auto* collider = dynamic_cast<Collider*>(ObjectTable::Find(colliderId));
     if (!collider) return;
     const ObjectId owner = collider->Owner().Id();
-    Rigidbody* body = collider->attachedRigidbody();
+    Rigidbody* body = collider->AttachedRigidbody();
     const ObjectId bodyOwner = body ? body->Owner().Id() : ObjectId{};
     SendTriggerEnter(owner, otherId);
     if (!bodyOwner.IsNone() && bodyOwner != owner) SendTriggerEnter(bodyOwner, otherId);

@@ -31,14 +31,14 @@ protected:
 TEST_F(MeshTest, RecalculatesBoundsNormalsAndTangents) {
     Mesh& mesh = Quad();
     mesh.RecalculateBounds();
-    EXPECT_EQ(mesh.bounds(), Bounds({1, 1, 2}, {2, 0, 4}));
+    EXPECT_EQ(mesh.GetBounds(), Bounds({1, 1, 2}, {2, 0, 4}));
     mesh.RecalculateNormals();
-    ASSERT_EQ(mesh.normals().size(), 4u);
-    for (Vector3 n : mesh.normals()) EXPECT_EQ(n, Vector3::Up());
+    ASSERT_EQ(mesh.Normals().size(), 4u);
+    for (Vector3 n : mesh.Normals()) EXPECT_EQ(n, Vector3::Up());
     mesh.RecalculateTangents();
-    ASSERT_EQ(mesh.tangents().size(), 4u);
+    ASSERT_EQ(mesh.Tangents().size(), 4u);
     // Along u, and v runs along Cross(normal, tangent) × w = (0, 0, -1) × -1.
-    for (Vector4 t : mesh.tangents()) EXPECT_EQ(t, Vector4(1, 0, 0, -1));
+    for (Vector4 t : mesh.Tangents()) EXPECT_EQ(t, Vector4(1, 0, 0, -1));
 }
 
 TEST_F(MeshTest, MirroredTextureFlipsTheHandedness) {
@@ -46,7 +46,7 @@ TEST_F(MeshTest, MirroredTextureFlipsTheHandedness) {
     mesh.SetUV({{1, 0}, {1, 1}, {0, 1}, {0, 0}});
     mesh.RecalculateNormals();
     mesh.RecalculateTangents();
-    for (Vector4 t : mesh.tangents()) EXPECT_EQ(t, Vector4(-1, 0, 0, 1));
+    for (Vector4 t : mesh.Tangents()) EXPECT_EQ(t, Vector4(-1, 0, 0, 1));
 }
 
 TEST_F(MeshTest, RefusesGeometryThatDoesNotFit) {
@@ -59,14 +59,14 @@ TEST_F(MeshTest, RefusesGeometryThatDoesNotFit) {
     EXPECT_FALSE(mesh.SetNormals({Vector3::Up()}));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 4);
     EXPECT_EQ(mesh.Version(), version);
-    EXPECT_EQ(mesh.triangles().size(), 6u);
+    EXPECT_EQ(mesh.Triangles().size(), 6u);
     mesh.RecalculateTangents();
-    EXPECT_EQ(mesh.tangents().size(), 4u) << "from face normals when there are none";
+    EXPECT_EQ(mesh.Tangents().size(), 4u) << "from face normals when there are none";
 
     mesh.SetTriangles({});
     EXPECT_TRUE(mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
-    EXPECT_TRUE(mesh.uv().empty()) << "a new vertex count drops lists that no longer fit";
-    EXPECT_TRUE(mesh.tangents().empty());
+    EXPECT_TRUE(mesh.UV().empty()) << "a new vertex count drops lists that no longer fit";
+    EXPECT_TRUE(mesh.Tangents().empty());
     EXPECT_GT(mesh.Version(), version);
 }
 
@@ -85,16 +85,16 @@ TEST_F(MeshTest, TravelsThroughContentWithItsUsers) {
     Mesh& copy = engine.Assets().Create<Mesh>("copy");
     engine::ContentReader reader(engine, "copy.json");
     reader.ReadFields(type, copy, json);
-    EXPECT_EQ(copy.vertices(), mesh.vertices());
-    EXPECT_EQ(copy.triangles(), mesh.triangles());
-    EXPECT_EQ(copy.uv(), mesh.uv());
-    EXPECT_EQ(copy.tangents(), mesh.tangents());
-    EXPECT_EQ(copy.bounds(), mesh.bounds());
+    EXPECT_EQ(copy.Vertices(), mesh.Vertices());
+    EXPECT_EQ(copy.Triangles(), mesh.Triangles());
+    EXPECT_EQ(copy.UV(), mesh.UV());
+    EXPECT_EQ(copy.Tangents(), mesh.Tangents());
+    EXPECT_EQ(copy.GetBounds(), mesh.GetBounds());
 
     // A filter names its mesh by its field.
     auto& filter = Create("track").AddComponent<engine::MeshFilter>();
     filter.SetSharedMesh(mesh);
-    EXPECT_EQ(filter.sharedMesh().Get(), &mesh);
+    EXPECT_EQ(filter.SharedMesh().Get(), &mesh);
     const engine::TypeInfo* filterType = engine::TypeRegistry::Instance().Find("MeshFilter");
     ASSERT_NE(filterType, nullptr);
     EXPECT_NE(filterType->FindField("sharedMesh"), nullptr);

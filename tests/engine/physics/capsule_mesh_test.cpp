@@ -49,12 +49,12 @@ TEST_F(CapsuleOnMeshTest, UprightAndLyingCapsulesComeToRestOnTheSurface) {
     engine::Rigidbody& lying = Capsule({3, 2, 3}, engine::Quaternion::Euler(0, 0, 90));
     Simulate(2.0f);
     // Awake still: the contacts at the seams under a lying capsule must not set it rolling.
-    EXPECT_LT(lying.angularVelocity().Magnitude(), 0.01f);
+    EXPECT_LT(lying.AngularVelocity().Magnitude(), 0.01f);
     Simulate(1.0f);
-    EXPECT_NEAR(upright.position().y, 1.0f, 0.02f);
-    EXPECT_NEAR(lying.position().y, 0.5f, 0.02f);
-    EXPECT_LT(upright.velocity().Magnitude(), 0.05f);
-    EXPECT_LT(lying.velocity().Magnitude(), 0.05f);
+    EXPECT_NEAR(upright.Position().y, 1.0f, 0.02f);
+    EXPECT_NEAR(lying.Position().y, 0.5f, 0.02f);
+    EXPECT_LT(upright.Velocity().Magnitude(), 0.05f);
+    EXPECT_LT(lying.Velocity().Magnitude(), 0.05f);
 }
 
 TEST_F(CapsuleOnMeshTest, SlidesAcrossTheSeamsWithoutBouncing) {
@@ -65,11 +65,11 @@ TEST_F(CapsuleOnMeshTest, SlidesAcrossTheSeamsWithoutBouncing) {
     for (int i = 0; i < 100; ++i) {
         body.AddForce({4, 0, 4}, engine::ForceMode::Acceleration);
         Steps(1);
-        worstBounce = std::max(worstBounce, std::abs(body.velocity().y));
+        worstBounce = std::max(worstBounce, std::abs(body.Velocity().y));
     }
-    EXPECT_GT(body.velocity().Magnitude(), 3.0f) << "it slid";
+    EXPECT_GT(body.Velocity().Magnitude(), 3.0f) << "it slid";
     EXPECT_LT(worstBounce, 0.05f);
-    EXPECT_NEAR(body.position().y, 1.0f, 0.02f);
+    EXPECT_NEAR(body.Position().y, 1.0f, 0.02f);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ std::uint64_t RunHeap() {
         hash = (hash ^ std::bit_cast<std::uint32_t>(value)) * 0x100000001B3ull;
     };
     for (Rigidbody* body : bodies) {
-        const Vector3 p = body->position();
-        const engine::Quaternion q = body->rotation();
+        const Vector3 p = body->Position();
+        const engine::Quaternion q = body->Rotation();
         for (float value : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(value);
     }
     return hash;
@@ -86,8 +86,8 @@ TEST_F(PhysicsAllocationTest, SteadyStepsAllocateNothing) {
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             const float angle = 0.05f * static_cast<float>(frame + 7 * i);
             bodies[i]->AddForce({std::cos(angle) * 20, 0, std::sin(angle) * 20});
-            engine::Physics::Raycast(bodies[i]->position(), Vector3::Down(), hit, 5);
-            engine::Physics::OverlapSphere(bodies[i]->position(), 3, near);
+            engine::Physics::Raycast(bodies[i]->Position(), Vector3::Down(), hit, 5);
+            engine::Physics::OverlapSphere(bodies[i]->Position(), 3, near);
         }
         Tick(kStep);
         ++frame;

@@ -32,7 +32,7 @@ protected:
 TEST_F(Physics2DTest, RayStopsAtTheFirstColliderOnTheMask) {
     const auto blocked = Physics2D::Raycast({0, 0}, {1, 0}, 5, engine::kAllLayers);
     ASSERT_TRUE(blocked);
-    EXPECT_EQ(blocked.transform(), &wall->GetTransform());
+    EXPECT_EQ(blocked.GetTransform(), &wall->GetTransform());
     EXPECT_NEAR(blocked.distance, 1.5f, 1e-5f);
     EXPECT_NEAR(blocked.fraction, 0.3f, 1e-5f);
     EXPECT_EQ(blocked.point, Vector2(1.5f, 0));
@@ -40,7 +40,7 @@ TEST_F(Physics2DTest, RayStopsAtTheFirstColliderOnTheMask) {
 
     const auto seen = Physics2D::Raycast({0, 0}, {0.5f, 0}, 5, ~(1 << kWalls));
     ASSERT_TRUE(seen) << "the wall's layer is left out; the direction need not be unit length";
-    EXPECT_EQ(seen.transform(), &target->GetTransform());
+    EXPECT_EQ(seen.GetTransform(), &target->GetTransform());
     EXPECT_NEAR(seen.distance, 3.5f, 1e-5f);
 
     EXPECT_FALSE(Physics2D::Raycast({0, 0}, {1, 0}, 1.4f, engine::kAllLayers)) << "too short";
@@ -52,7 +52,7 @@ TEST_F(Physics2DTest, FollowsTransformsAndTurns) {
     wall->GetTransform().SetPosition({2, 10, 0});
     auto hit = Physics2D::Raycast({0, 0}, {1, 0});
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit.transform(), &target->GetTransform());
+    EXPECT_EQ(hit.GetTransform(), &target->GetTransform());
     // Turned a quarter about z, the wall lies along x: 4 long, 1 tall, centred at (2, 10).
     wall->GetTransform().SetRotation(engine::Quaternion::Euler(0, 0, 90));
     hit = Physics2D::Raycast({1, 12}, {0, -1});

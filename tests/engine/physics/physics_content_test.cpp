@@ -21,9 +21,9 @@ TEST_F(PhysicsContentTest, ConstraintsReadAsANameOrAListOfNames) {
     reader.ReadFields(type, body,
                       engine::Json::parse(R"({"mass": 3, "constraints": ["FreezeRotationX",
                                              "FreezeRotationZ"], "isKinematic": true})"));
-    EXPECT_FLOAT_EQ(body.mass(), 3);
-    EXPECT_TRUE(body.isKinematic());
-    EXPECT_EQ(body.constraints(), engine::RigidbodyConstraints::FreezeRotationX |
+    EXPECT_FLOAT_EQ(body.Mass(), 3);
+    EXPECT_TRUE(body.IsKinematic());
+    EXPECT_EQ(body.Constraints(), engine::RigidbodyConstraints::FreezeRotationX |
                                       engine::RigidbodyConstraints::FreezeRotationZ);
     engine::ContentWriter writer(engine);
     engine::Json json;
@@ -31,7 +31,7 @@ TEST_F(PhysicsContentTest, ConstraintsReadAsANameOrAListOfNames) {
     EXPECT_EQ(json["constraints"],
               engine::Json::parse(R"(["FreezeRotationX", "FreezeRotationZ"])"));
     reader.ReadFields(type, body, engine::Json::parse(R"({"constraints": "FreezeAll"})"));
-    EXPECT_EQ(body.constraints(), engine::RigidbodyConstraints::FreezeAll);
+    EXPECT_EQ(body.Constraints(), engine::RigidbodyConstraints::FreezeAll);
     EXPECT_THROW(reader.ReadFields(type, body, engine::Json::parse(R"({"constraints": "Fly"})")),
                  engine::ContentError);
 }
@@ -44,11 +44,11 @@ TEST_F(PhysicsContentTest, CollidersReadTheirOwnAndTheirBaseFields) {
     engine::ContentReader reader(engine, "runner.json");
     reader.ReadFields(*type, capsule, Json::parse(R"({"isTrigger": true, "center": [0, 1, 0],
         "radius": 0.4, "height": 1.8, "direction": 2})"));
-    EXPECT_TRUE(capsule.isTrigger());
-    EXPECT_EQ(capsule.center(), Vector3(0, 1, 0));
-    EXPECT_FLOAT_EQ(capsule.radius(), 0.4f);
-    EXPECT_FLOAT_EQ(capsule.height(), 1.8f);
-    EXPECT_EQ(capsule.direction(), 2);
+    EXPECT_TRUE(capsule.IsTrigger());
+    EXPECT_EQ(capsule.Center(), Vector3(0, 1, 0));
+    EXPECT_FLOAT_EQ(capsule.Radius(), 0.4f);
+    EXPECT_FLOAT_EQ(capsule.Height(), 1.8f);
+    EXPECT_EQ(capsule.Direction(), 2);
     // Written behind the setters' backs, the live shape still follows at the next step.
     Tick();
     engine::RaycastHit hit;

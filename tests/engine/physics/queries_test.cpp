@@ -58,7 +58,7 @@ TEST_P(RaycastCases, HitsTheClosestWantedCollider) {
     EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
     EXPECT_EQ(hit.point, Vector3(0, 10 - c.distance, 0));
     EXPECT_EQ(hit.normal, Vector3::Up());
-    EXPECT_EQ(hit.transform(), &hit.collider->GetTransform());
+    EXPECT_EQ(hit.GetTransform(), &hit.collider->GetTransform());
 }
 
 constexpr int kBoth = (1 << kGround) | (1 << kWall);
@@ -103,7 +103,7 @@ TEST_F(QueriesTest, SeesCollidersMovedSinceTheLastStep) {
     ball.GetTransform().SetPosition({30, 0, 0});
     ASSERT_TRUE(Physics::Raycast({30, 5, 0}, Vector3::Down(), hit));
     EXPECT_EQ(hit.rigidbody.Get(), &ball);
-    EXPECT_EQ(hit.transform(), &ball.GetTransform());
+    EXPECT_EQ(hit.GetTransform(), &ball.GetTransform());
 }
 
 TEST_F(QueriesTest, SeeLayerChangesAndRemovalsAtOnce) {
@@ -242,7 +242,7 @@ TEST_F(QueriesTest, MeshColliderRaysHitTheFrontFaces) {
     EXPECT_TRUE(Physics::OverlapSphere({0, 3.3f, 0}, 0.25f).empty());
 
     // Moving the vertices rebuilds the collider before the next query.
-    std::vector<Vector3> raised = mesh.vertices();
+    std::vector<Vector3> raised = mesh.Vertices();
     for (Vector3& v : raised) v.y += 2;
     mesh.SetVertices(raised);
     ASSERT_TRUE(Physics::Raycast({0.5f, 10, 0.5f}, Vector3::Down(), hit));
@@ -255,7 +255,7 @@ TEST_F(QueriesTest, BallsRestOnAMeshFloor) {
     floor.AddComponent<engine::MeshCollider>().SetSharedMesh(Quad(engine, 0));
     engine::Rigidbody& ball = Ball("ball", {0, 2, 0});
     Steps(150);
-    EXPECT_NEAR(ball.position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(ball.Position().y, 0.5f, 0.02f);
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ TEST_F(RigidbodyTest, FallsAtGravityTimesTime) {
     constexpr int kSteps = 50;
     Steps(kSteps);
     const float t = kSteps * kStep;
-    EXPECT_NEAR(body.velocity().y, -9.81f * t, 1e-3f);
+    EXPECT_NEAR(body.Velocity().y, -9.81f * t, 1e-3f);
     // Velocity first, then position, each step: y drops by g dt² n(n+1)/2.
-    EXPECT_NEAR(body.position().y, 100 - 9.81f * kStep * kStep * kSteps * (kSteps + 1) / 2, 1e-3f);
-    EXPECT_EQ(body.position(), body.GetTransform().Position());
-    EXPECT_EQ(floating.velocity(), Vector3::Zero());
-    EXPECT_FLOAT_EQ(floating.position().y, 100);
+    EXPECT_NEAR(body.Position().y, 100 - 9.81f * kStep * kStep * kSteps * (kSteps + 1) / 2, 1e-3f);
+    EXPECT_EQ(body.Position(), body.GetTransform().Position());
+    EXPECT_EQ(floating.Velocity(), Vector3::Zero());
+    EXPECT_FLOAT_EQ(floating.Position().y, 100);
 }
 
 struct ForceCase {
@@ -50,11 +50,11 @@ TEST_P(ForceModeTest, ChangesVelocityAtTheNextStep) {
     Rigidbody& body = Ball("ball", {0, 0, 0}, 0.5f, 2.0f);
     body.SetUseGravity(false);
     body.AddForce({10, 0, 0}, GetParam().mode);
-    EXPECT_EQ(body.velocity(), Vector3::Zero()) << "nothing changes before the step";
+    EXPECT_EQ(body.Velocity(), Vector3::Zero()) << "nothing changes before the step";
     Steps(1);
-    EXPECT_NEAR(body.velocity().x, GetParam().expected, 1e-5f);
+    EXPECT_NEAR(body.Velocity().x, GetParam().expected, 1e-5f);
     Steps(1);
-    EXPECT_NEAR(body.velocity().x, GetParam().expected, 1e-5f) << "used up by one step";
+    EXPECT_NEAR(body.Velocity().x, GetParam().expected, 1e-5f) << "used up by one step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
@@ -72,7 +72,7 @@ TEST_P(TorqueModeTest, ChangesSpinAtTheNextStep) {
     body.SetUseGravity(false);
     body.AddTorque({0, 1, 0}, GetParam().mode);
     Steps(1);
-    EXPECT_NEAR(body.angularVelocity().y, GetParam().expected, 1e-4f);
+    EXPECT_NEAR(body.AngularVelocity().y, GetParam().expected, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TorqueModeTest,
@@ -88,9 +88,9 @@ TEST_F(RigidbodyTest, ForcesOfOneStepAddUp) {
     body.SetVelocity({1, 0, 0});
     body.AddForce({0, 0, 4}, ForceMode::VelocityChange);
     body.AddForce({0, 0, 4}, ForceMode::Impulse);
-    EXPECT_EQ(body.velocity(), Vector3(1, 0, 0)) << "a set velocity shows at once";
+    EXPECT_EQ(body.Velocity(), Vector3(1, 0, 0)) << "a set velocity shows at once";
     Steps(1);
-    EXPECT_EQ(body.velocity(), Vector3(1, 0, 6));
+    EXPECT_EQ(body.Velocity(), Vector3(1, 0, 6));
 }
 
 TEST_F(RigidbodyTest, DragSlowsByItsFactorEachStep) {
@@ -99,7 +99,7 @@ TEST_F(RigidbodyTest, DragSlowsByItsFactorEachStep) {
     body.SetDrag(5);
     body.SetVelocity({10, 0, 0});
     Steps(1);
-    EXPECT_NEAR(body.velocity().x, 10 / (1 + 5 * kStep), 1e-4f);
+    EXPECT_NEAR(body.Velocity().x, 10 / (1 + 5 * kStep), 1e-4f);
 }
 
 TEST_F(RigidbodyTest, FrozenAxesStayPut) {
@@ -119,11 +119,11 @@ TEST_F(RigidbodyTest, FrozenAxesStayPut) {
         yawOnly.AddTorque({3, 2, 1});
         Steps(1);
     }
-    EXPECT_EQ(upright.angularVelocity(), Vector3::Zero());
-    EXPECT_EQ(upright.rotation(), Quaternion::Identity());
-    EXPECT_FLOAT_EQ(level.position().y, 10);
-    EXPECT_GT(level.position().x, 5);
-    const Vector3 spin = yawOnly.angularVelocity();
+    EXPECT_EQ(upright.AngularVelocity(), Vector3::Zero());
+    EXPECT_EQ(upright.Rotation(), Quaternion::Identity());
+    EXPECT_FLOAT_EQ(level.Position().y, 10);
+    EXPECT_GT(level.Position().x, 5);
+    const Vector3 spin = yawOnly.AngularVelocity();
     EXPECT_FLOAT_EQ(spin.x, 0);
     EXPECT_FLOAT_EQ(spin.z, 0);
     EXPECT_GT(spin.y, 0);
@@ -140,10 +140,10 @@ TEST_F(RigidbodyTest, MovesTakeEffectAtOnceAndKeepTheVelocity) {
     body.MovePosition({5, 0, 0});
     EXPECT_EQ(body.GetTransform().Rotation(), turned);
     EXPECT_EQ(body.GetTransform().Position(), Vector3(5, 0, 0));
-    EXPECT_EQ(body.velocity(), Vector3(0, 0, 2));
+    EXPECT_EQ(body.Velocity(), Vector3(0, 0, 2));
     Steps(1);
-    EXPECT_EQ(body.rotation(), turned);
-    EXPECT_EQ(body.position(), Vector3(5, 0, 2 * kStep));
+    EXPECT_EQ(body.Rotation(), turned);
+    EXPECT_EQ(body.Position(), Vector3(5, 0, 2 * kStep));
 }
 
 TEST_F(RigidbodyTest, TransformMovedByCodeTeleportsTheBody) {
@@ -153,16 +153,16 @@ TEST_F(RigidbodyTest, TransformMovedByCodeTeleportsTheBody) {
     Steps(1);
     body.GetTransform().SetPosition({0, 50, 0});
     Steps(1);
-    EXPECT_EQ(body.position(), Vector3(kStep, 50, 0));
-    EXPECT_EQ(body.velocity(), Vector3(1, 0, 0));
+    EXPECT_EQ(body.Position(), Vector3(kStep, 50, 0));
+    EXPECT_EQ(body.Velocity(), Vector3(1, 0, 0));
 }
 
 TEST_F(RigidbodyTest, RestsOnAStaticFloor) {
     StaticBox("floor", {0, -0.5f, 0}, {20, 1, 20});
     Rigidbody& body = Ball("ball", {0, 2, 0});
     Steps(150);
-    EXPECT_NEAR(body.position().y, 0.5f, 0.02f);
-    EXPECT_NEAR(body.velocity().y, 0, 0.05f);
+    EXPECT_NEAR(body.Position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(body.Velocity().y, 0, 0.05f);
 }
 
 TEST_F(RigidbodyTest, CollidersBelowTheBodyMoveWithIt) {
@@ -174,33 +174,33 @@ TEST_F(RigidbodyTest, CollidersBelowTheBodyMoveWithIt) {
     auto& wheel = scene.CreateObject("wheel", &root.GetTransform());
     wheel.GetTransform().SetLocalPosition({0, -1, 0});
     auto& sphere = wheel.AddComponent<engine::SphereCollider>();
-    EXPECT_EQ(sphere.attachedRigidbody(), &body);
+    EXPECT_EQ(sphere.AttachedRigidbody(), &body);
 
     Steps(150);
     // The child's sphere, one unit below the body, rests on the floor.
     EXPECT_NEAR(wheel.GetTransform().Position().y, 0.5f, 0.02f);
-    EXPECT_NEAR(body.position().y, 1.5f, 0.02f);
-    EXPECT_EQ(body.centerOfMass(), Vector3(0, -1, 0)) << "the centre of its only collider";
+    EXPECT_NEAR(body.Position().y, 1.5f, 0.02f);
+    EXPECT_EQ(body.CenterOfMass(), Vector3(0, -1, 0)) << "the centre of its only collider";
     body.SetCenterOfMass(Vector3::Zero());
     Steps(1);
-    EXPECT_EQ(body.centerOfMass(), Vector3::Zero());
-    EXPECT_NEAR(body.position().y, 1.5f, 0.02f);
+    EXPECT_EQ(body.CenterOfMass(), Vector3::Zero());
+    EXPECT_NEAR(body.Position().y, 1.5f, 0.02f);
 }
 
 TEST_F(RigidbodyTest, DisablingTheBodyLeavesItsCollidersStatic) {
     Rigidbody& body = Ball("ball", {0, 10, 0});
     Steps(5);
-    const float height = body.position().y;
+    const float height = body.Position().y;
     body.SetEnabled(false);
     EXPECT_EQ(world.BodyCount(), 0u);
     Steps(5);
-    EXPECT_FLOAT_EQ(body.position().y, height);
+    EXPECT_FLOAT_EQ(body.Position().y, height);
     engine::RaycastHit hit;
     ASSERT_TRUE(engine::Physics::Raycast({0, 20, 0}, Vector3::Down(), hit));
     EXPECT_EQ(hit.rigidbody.Get(), nullptr);
     body.SetEnabled(true);
     Steps(1);
-    EXPECT_LT(body.position().y, height) << "it falls again, from where it was";
+    EXPECT_LT(body.Position().y, height) << "it falls again, from where it was";
 }
 
 TEST_F(RigidbodyTest, KinematicBodiesIgnoreForcesAndPushDynamicOnes) {
@@ -212,13 +212,13 @@ TEST_F(RigidbodyTest, KinematicBodiesIgnoreForcesAndPushDynamicOnes) {
     ball.SetUseGravity(false);
     kinematic.AddForce({100, 0, 0});
     Steps(1);
-    EXPECT_EQ(kinematic.position(), Vector3::Zero());
+    EXPECT_EQ(kinematic.Position(), Vector3::Zero());
     for (int i = 1; i <= 10; ++i) {
         kinematic.MovePosition({0.1f * i, 0, 0});
         Steps(1);
     }
-    EXPECT_GT(ball.velocity().x, 0.5f);
-    EXPECT_GT(ball.position().x, 1.9f);
+    EXPECT_GT(ball.Velocity().x, 0.5f);
+    EXPECT_GT(ball.Position().x, 1.9f);
 }
 
 TEST_F(RigidbodyTest, RefusesANonPositiveMass) {
@@ -226,7 +226,7 @@ TEST_F(RigidbodyTest, RefusesANonPositiveMass) {
     Rigidbody& body = Ball("ball", {0, 0, 0}, 0.5f, 3.0f);
     body.SetMass(0);
     body.SetMass(-1);
-    EXPECT_FLOAT_EQ(body.mass(), 3);
+    EXPECT_FLOAT_EQ(body.Mass(), 3);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
 }
 

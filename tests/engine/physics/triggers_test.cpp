@@ -79,7 +79,7 @@ TEST_F(TriggersTest, ADynamicBodyFallingThroughIsHeardOnTheStepItArrives) {
     EXPECT_TRUE(Take().empty());
     Steps(1);
     EXPECT_EQ(Take(), (Heard{"zone<-faller", "faller<-zone"}));
-    EXPECT_LT(ball.position().y, 1.5f) << "a trigger does not stop anything";
+    EXPECT_LT(ball.Position().y, 1.5f) << "a trigger does not stop anything";
 }
 
 TEST_F(TriggersTest, OnlyRealOverlapCounts) {
@@ -145,8 +145,8 @@ TEST_F(TriggersTest, TheCollisionMatrixKeepsLayersApart) {
     Physics::SetLayerCollision(kProps, kGround, false);
     EXPECT_FALSE(Physics::GetLayerCollision(kGround, kProps));
     Steps(60);
-    EXPECT_LT(ghost.position().y, -1) << "fell through";
-    EXPECT_NEAR(solid.position().y, 0.5f, 0.02f);
+    EXPECT_LT(ghost.Position().y, -1) << "fell through";
+    EXPECT_NEAR(solid.Position().y, 0.5f, 0.02f);
 
     // The whole matrix at once: the default layer no longer meets the ground either.
     std::array<std::uint32_t, 32> rows;
@@ -155,7 +155,7 @@ TEST_F(TriggersTest, TheCollisionMatrixKeepsLayersApart) {
     rows[kGround] &= ~1u;
     Physics::SetCollisionMatrix(rows);
     Steps(60);
-    EXPECT_LT(solid.position().y, -1);
+    EXPECT_LT(solid.Position().y, -1);
 }
 
 TEST_F(TriggersTest, ManualSimulationStepsOnlyWhenAsked) {
@@ -163,13 +163,13 @@ TEST_F(TriggersTest, ManualSimulationStepsOnlyWhenAsked) {
     ball.SetVelocity({1, 0, 0});
     Physics::SetAutoSimulation(false);
     Steps(10);
-    EXPECT_EQ(ball.position(), Vector3(0, 10, 0));
+    EXPECT_EQ(ball.Position(), Vector3(0, 10, 0));
     Physics::Simulate(kStep);
-    EXPECT_EQ(ball.position(), Vector3(kStep, 10 - 9.81f * kStep * kStep, 0));
-    EXPECT_EQ(ball.velocity(), Vector3(1, -9.81f * kStep, 0));
+    EXPECT_EQ(ball.Position(), Vector3(kStep, 10 - 9.81f * kStep * kStep, 0));
+    EXPECT_EQ(ball.Velocity(), Vector3(1, -9.81f * kStep, 0));
     Physics::SetAutoSimulation(true);
     Steps(1);
-    EXPECT_NEAR(ball.velocity().y, -9.81f * 2 * kStep, 1e-5f);
+    EXPECT_NEAR(ball.Velocity().y, -9.81f * 2 * kStep, 1e-5f);
 }
 
 }  // namespace

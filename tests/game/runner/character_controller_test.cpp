@@ -62,7 +62,7 @@ TEST_F(CharacterControllerTest, TurnsToTheTrackAndHoldsItsSpeed) {
     runner.Run(1);
     Simulate(3.0f);
     EXPECT_NEAR(Yaw(runner.GetTransform().Forward()), 0, 3) << "turned from +x to the track's +z";
-    EXPECT_NEAR(Body(runner).velocity().Magnitude(), 10, 0.3f) << "within 3% of its target speed";
+    EXPECT_NEAR(Body(runner).Velocity().Magnitude(), 10, 0.3f) << "within 3% of its target speed";
     EXPECT_TRUE(runner.GroundDetector()->IsOnGround());
     const float t = Follower(runner).T();
     Simulate(1.0f);
@@ -88,7 +88,7 @@ TEST_F(CharacterControllerTest, ARunnerThatIsNotRunningIsBrakedWhileItStillTurns
     Body(runner).SetVelocity({0, 0, 6});
     Simulate(3.0f);
     EXPECT_EQ(runner.targetVelocity, Vector3::Zero());
-    EXPECT_LT(Body(runner).velocity().Magnitude(), 0.2f);
+    EXPECT_LT(Body(runner).Velocity().Magnitude(), 0.2f);
     EXPECT_NEAR(Yaw(runner.GetTransform().Forward()), 0, 3);
 }
 
@@ -100,7 +100,7 @@ TEST_F(CharacterControllerTest, InTheAirTheHeadingIsKept) {
     Simulate(1.0f);
     ASSERT_FALSE(runner.GroundDetector()->IsOnGround());
     EXPECT_NEAR(Yaw(runner.GetTransform().Forward()), 90, 0.5f);
-    EXPECT_EQ(runner.targetRotation, Body(runner).rotation()) << "no turn at all";
+    EXPECT_EQ(runner.targetRotation, Body(runner).Rotation()) << "no turn at all";
 }
 
 TEST_F(CharacterControllerTest, InTheAirItRunsAtItsAirSpeed) {
@@ -129,7 +129,7 @@ TEST_F(CharacterControllerTest, AnOppositeInputTurnsRightByHalfACircleAStep) {
     CharacterController& runner = Runner("runner", {0, 1.05f, 20}, 0);
     Steps(2);
     runner.SetDirection(Vector3::Back());
-    const Quaternion before = Body(runner).rotation();
+    const Quaternion before = Body(runner).Rotation();
     Steps(1);
     const Quaternion turn = Quaternion::Inverse(before) * runner.targetRotation;
     float angle = 0;
@@ -180,7 +180,7 @@ TEST_F(CharacterControllerTest, LockedAppliesNoControlStunnedStillWeighsItsMove)
     Simulate(0.5f);
     EXPECT_FALSE(runner.canDoSpecial)
         << "availability goes on while stunned (a jump needs the ground)";
-    EXPECT_EQ(Body(runner).velocity(), Vector3::Zero()) << "no force while stunned";
+    EXPECT_EQ(Body(runner).Velocity(), Vector3::Zero()) << "no force while stunned";
     EXPECT_NEAR(Yaw(runner.GetTransform().Forward()), 90, 0.1f) << "and no torque";
 }
 

@@ -21,7 +21,7 @@ protected:
         return object.AddComponent<PathMeshMaker>();
     }
     static const engine::Mesh& MeshOf(const PathMeshMaker& maker) {
-        return *maker.GetComponent<engine::MeshFilter>()->sharedMesh();
+        return *maker.GetComponent<engine::MeshFilter>()->SharedMesh();
     }
 };
 
@@ -29,30 +29,30 @@ TEST_F(PathMeshMakerTest, StraightPathWithTheDefaults) {
     PathMeshMaker& maker = Track({{0, 0, 0}, {0, 0, 10}});
     maker.Make();
     const engine::Mesh& mesh = MeshOf(maker);
-    const int n = mesh.vertexCount() / 4;
+    const int n = mesh.VertexCount() / 4;
     EXPECT_TRUE(n == 100 || n == 101) << n << " cross-sections";
-    EXPECT_EQ(mesh.vertexCount(), 4 * n);
-    EXPECT_EQ(mesh.triangles().size(), static_cast<std::size_t>(18 * (n - 1)));
-    EXPECT_EQ(mesh.normals().size(), mesh.vertices().size());
-    EXPECT_EQ(mesh.uv().size(), mesh.vertices().size());
+    EXPECT_EQ(mesh.VertexCount(), 4 * n);
+    EXPECT_EQ(mesh.Triangles().size(), static_cast<std::size_t>(18 * (n - 1)));
+    EXPECT_EQ(mesh.Normals().size(), mesh.Vertices().size());
+    EXPECT_EQ(mesh.UV().size(), mesh.Vertices().size());
 
-    const auto& v = mesh.vertices();
+    const auto& v = mesh.Vertices();
     EXPECT_EQ(v[0], (Vector3{-10, -5, 0}))
         << "left wall bottom, one whole width out at lowestPoint";
     EXPECT_EQ(v[1], (Vector3{-5, 0, 0}));
     EXPECT_EQ(v[2], (Vector3{5, 0, 0}));
     EXPECT_EQ(v[3], (Vector3{10, -5, 0}));
-    EXPECT_FLOAT_EQ(mesh.uv()[0].y, 0);
-    EXPECT_NEAR(mesh.uv()[static_cast<std::size_t>(4 * n - 1)].y, 2, 1e-4)
+    EXPECT_FLOAT_EQ(mesh.UV()[0].y, 0);
+    EXPECT_NEAR(mesh.UV()[static_cast<std::size_t>(4 * n - 1)].y, 2, 1e-4)
         << "10 units at 5 per repeat";
-    EXPECT_EQ(mesh.normals()[0], Vector3::Left());
-    EXPECT_EQ(mesh.normals()[1], Vector3::Up());
-    EXPECT_EQ(mesh.normals()[3], Vector3::Right());
-    EXPECT_EQ(maker.GetComponent<engine::MeshCollider>()->sharedMesh().Get(), &mesh)
+    EXPECT_EQ(mesh.Normals()[0], Vector3::Left());
+    EXPECT_EQ(mesh.Normals()[1], Vector3::Up());
+    EXPECT_EQ(mesh.Normals()[3], Vector3::Right());
+    EXPECT_EQ(maker.GetComponent<engine::MeshCollider>()->SharedMesh().Get(), &mesh)
         << "one mesh for both";
 
     // The first segment's six triangles, in order.
-    const std::vector<int> first(mesh.triangles().begin(), mesh.triangles().begin() + 18);
+    const std::vector<int> first(mesh.Triangles().begin(), mesh.Triangles().begin() + 18);
     EXPECT_EQ(first, (std::vector<int>{0, 4, 1, 4, 5, 1, 1, 5, 2, 5, 6, 2, 2, 6, 3, 6, 7, 3}));
 }
 
@@ -62,7 +62,7 @@ TEST_F(PathMeshMakerTest, SloppinessShapesTheWallsAndHeightIsWorldRelative) {
     maker.GetTransform().SetPosition({0, 2, 0});
     maker.GetComponent<engine::PathCreator>()->NotifyPathModified();
     maker.Make();
-    const auto& v = MeshOf(maker).vertices();
+    const auto& v = MeshOf(maker).Vertices();
     EXPECT_EQ(v[0], (Vector3{-5, -7, 0})) << "vertical wall down to world height -5";
     EXPECT_EQ(v[1], (Vector3{-5, 0, 0}));
 }
@@ -77,16 +77,16 @@ TEST_F(PathMeshMakerTest, ClosedLoopJoinsItsLastCrossSectionToTheFirst) {
     maker.levelOfDetail = 1;
     maker.Make();
     const engine::Mesh& mesh = MeshOf(maker);
-    const int n = mesh.vertexCount() / 4;
-    ASSERT_EQ(mesh.triangles().size(), static_cast<std::size_t>(18 * n));
-    const std::vector<int> last(mesh.triangles().end() - 18, mesh.triangles().end());
+    const int n = mesh.VertexCount() / 4;
+    ASSERT_EQ(mesh.Triangles().size(), static_cast<std::size_t>(18 * n));
+    const std::vector<int> last(mesh.Triangles().end() - 18, mesh.Triangles().end());
     const int a = 4 * (n - 1);
     EXPECT_EQ(last, (std::vector<int>{a, 0, a + 1, 0, 1, a + 1, a + 1, 1, a + 2, 1, 2, a + 2, a + 2,
                                       2, a + 3, 2, 3, a + 3}));
     const float length = maker.GetComponent<engine::PathCreator>()->Path().Length();
-    EXPECT_NEAR(mesh.uv()[static_cast<std::size_t>(a)].y, length / 5, 1e-3)
+    EXPECT_NEAR(mesh.UV()[static_cast<std::size_t>(a)].y, length / 5, 1e-3)
         << "v runs up to L / repeat";
-    EXPECT_FLOAT_EQ(mesh.uv()[0].y, 0) << "and starts again at 0 across the closing segment";
+    EXPECT_FLOAT_EQ(mesh.UV()[0].y, 0) << "and starts again at 0 across the closing segment";
 }
 
 TEST_F(PathMeshMakerTest, MissingPartsOrTooShortAPathMakeNoMesh) {
@@ -100,7 +100,7 @@ TEST_F(PathMeshMakerTest, MissingPartsOrTooShortAPathMakeNoMesh) {
     PathMeshMaker& tiny = Track({{0, 0, 0}, {0, 0, 0.05f}});
     tiny.Make();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "too short"));
-    EXPECT_FALSE(tiny.GetComponent<engine::MeshFilter>()->sharedMesh());
+    EXPECT_FALSE(tiny.GetComponent<engine::MeshFilter>()->SharedMesh());
 }
 
 TEST_F(PathMeshMakerTest, RaysLandOnTheGeneratedSurface) {
@@ -125,9 +125,9 @@ TEST_F(PathMeshMakerTest, MeshModifierFlattensGroundWithinTheRadius) {
     auto& modifier = tool.AddComponent<MeshModifier>();
     modifier.meshFilter = groundObject.GetComponent<engine::MeshFilter>();
     modifier.ModifyMesh();
-    EXPECT_EQ(ground.vertices()[0], (Vector3{4.9f, 1, 5}));
-    EXPECT_EQ(ground.vertices()[1], (Vector3{5.1f, 3, 5})) << "5.1 from the path keeps its height";
-    EXPECT_EQ(ground.vertices()[2], (Vector3{-4.9f, 1, 8}));
+    EXPECT_EQ(ground.Vertices()[0], (Vector3{4.9f, 1, 5}));
+    EXPECT_EQ(ground.Vertices()[1], (Vector3{5.1f, 3, 5})) << "5.1 from the path keeps its height";
+    EXPECT_EQ(ground.Vertices()[2], (Vector3{-4.9f, 1, 8}));
 }
 
 }  // namespace
