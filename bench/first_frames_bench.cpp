@@ -3,9 +3,8 @@
 // that builds its collision structures in its first physics step shows here as one frame many
 // times the others; the goal is a longest frame of at most three times the median.
 //
-// prepared:0 loads the scene alone, as the game does today; prepared:1 then has the physics
-// world build the rest of what its first step would (PhysicsWorld::Prepare), as the end of a
-// scene load is to do.
+// Loading the scene has the physics world build what its first step would (the scene manager
+// tells its modules when a scene has loaded: PhysicsWorld::Prepare).
 //
 // The race is loaded and run afresh several times, and each frame keeps its fastest time over
 // the runs: a stall built into a frame shows in every run, the machine taking the processor
@@ -25,9 +24,9 @@
 #include <vector>
 
 #include "engine/content/project.h"
-#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "game/runner/character_controller.h"
 
@@ -70,8 +69,7 @@ void BM_FirstFramesOfTheRace(benchmark::State& state) {
         const auto loadStart = std::chrono::steady_clock::now();
         engine::ApplyProject(engine, engine::LoadProject(ContentDir()));
         engine::PhysicsWorld::Install(engine);
-        engine::Scene& scene = engine.Scenes().LoadScene("race");
-        if (state.range(0) != 0) engine::PhysicsWorld::Of(engine).Prepare();
+        engine::Scene& scene = *engine.Scenes().LoadScene("race");
         loads.push_back(Milliseconds(std::chrono::steady_clock::now() - loadStart));
 
         // As the headless game does: no touch input, so every runner is told to run.
@@ -106,12 +104,7 @@ void BM_FirstFramesOfTheRace(benchmark::State& state) {
     state.counters["worst_run_longest_over_median"] = worstRun;
     state.counters["cold_frame_ms"] = cold;
 }
-BENCHMARK(BM_FirstFramesOfTheRace)
-    ->ArgName("prepared")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(15)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFramesOfTheRace)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -132,6 +132,14 @@ void EngineCore::RunPhase(FramePhase phase) {
     for (std::size_t i = 0; i < list.size(); ++i) list[i].module->Run(phase, *this);
 }
 
+void EngineCore::NotifySceneLoaded() {
+    // By index: a handler may add modules.
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        if (auto* handler = dynamic_cast<SceneLoadHandler*>(modules_[i].get()))
+            handler->SceneLoaded();
+    }
+}
+
 void EngineCore::QueueStepEvents(StepEventSource& source) {
     if (std::find(stepEvents_.begin(), stepEvents_.end(), &source) == stepEvents_.end())
         stepEvents_.push_back(&source);

@@ -82,6 +82,9 @@ public:
     }
     std::size_t ModuleCount() const { return modules_.size(); }
 
+    // Tells every module that handles it that a scene has loaded and come to life.
+    void NotifySceneLoaded();
+
     // Queues a source's dispatch for after the current fixed step (once per step).
     void QueueStepEvents(StepEventSource& source);
 

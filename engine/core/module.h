@@ -47,6 +47,15 @@ public:
     virtual void Run(FramePhase phase, EngineCore& engine) = 0;
 };
 
+// A module that gets ready for a scene that has just loaded: builds now what it would otherwise
+// build in the first frame that needs it (the physics world its collision structures), so that
+// the first frame after a load costs no more than the others.
+class SceneLoadHandler {
+public:
+    virtual ~SceneLoadHandler() = default;
+    virtual void SceneLoaded() = 0;
+};
+
 // Something that gathered events during a fixed step (trigger enters, say) and hands them to
 // game code after the step, at a point where no module list is being walked.
 class StepEventSource {

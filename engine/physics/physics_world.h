@@ -20,7 +20,10 @@ class EngineCore;
 // the transforms and works out which colliders entered triggers; once the step is over (the
 // engine's step events) it sends OnTriggerEnter to the trigger handlers of both objects of each
 // new pair.
-class PhysicsWorld : public EngineModule, public ProjectUser, public StepEventSource {
+class PhysicsWorld : public EngineModule,
+                     public ProjectUser,
+                     public StepEventSource,
+                     public SceneLoadHandler {
 public:
     explicit PhysicsWorld(EngineCore& engine);
     ~PhysicsWorld() override;
@@ -33,6 +36,8 @@ public:
     std::vector<PhaseSlot> Phases() const override;
     void Run(FramePhase phase, EngineCore& engine) override;
     void DispatchStepEvents() override;
+    // A loaded level's collision structures are built before its first step (Prepare).
+    void SceneLoaded() override { Prepare(); }
     // The project's layer collision matrix.
     void UseProject(const ProjectSettings& project) override;
 

@@ -79,6 +79,7 @@ Scene& SceneManager::Open(const std::filesystem::path& file, const std::string& 
     if (!active_ || mode == LoadSceneMode::Single) active_ = &opened;
     for (SceneObject* root : roots) engine_->GetLifecycle().Unstage(*root);
     sceneLoaded.Invoke(&opened, mode);
+    engine_->NotifySceneLoaded();
     return opened;
 }
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "engine/content/project.h"
-#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "game/runner/character_controller.h"
 
@@ -68,7 +68,7 @@ std::uint64_t RaceHash() {
     engine::Engine engine;
     engine::ApplyProject(engine, engine::LoadProject(ContentDir()));
     engine::PhysicsWorld::Install(engine);
-    engine::Scene& scene = engine.Scenes().LoadScene("race");
+    engine::Scene& scene = *engine.Scenes().LoadScene("race");
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectRunners(scene.RootAt(i), runners);
     EXPECT_EQ(runners.size(), 4u);

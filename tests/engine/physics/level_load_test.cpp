@@ -3,11 +3,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/content/asset_database.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/mesh.h"
 #include "support/alloc_counter.h"
 #include "support/physics_fixture.h"
 
@@ -65,7 +66,7 @@ struct Level {
         for (Rigidbody* body : balls) body->Owner().SetActive(true);
     }
 
-    engine::PhysicsWorld& World() { return engine::PhysicsWorld::Of(engine); }
+    engine::PhysicsWorld& World() { return engine::PhysicsWorld::Install(engine); }
 
     // Heap blocks taken by one fixed step, the physics library's included.
     long long StepAllocations() {
@@ -91,7 +92,10 @@ struct Level {
 TEST(LevelLoadTest, TheFirstStepBuildsNothingThatGrowsWithTheLevel) {
     Level small(16);
     Level large(64);  // 8,192 triangles
-    EXPECT_EQ(large.StepAllocations(), small.StepAllocations());
+    // The rays' first queries grow a buffer or two by what they meet near the runners, which
+    // differs a little between meshes; building anything of the level would cost thousands.
+    const long long largeStep = large.StepAllocations(), smallStep = small.StepAllocations();
+    EXPECT_LE(std::abs(largeStep - smallStep), 8) << largeStep << " against " << smallStep;
 }
 
 TEST(LevelLoadTest, PreparedLevelsStepAsTheyWouldHave) {

@@ -9,8 +9,8 @@
 #include "engine/content/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/mesh.h"
 #include "support/physics_fixture.h"
 
 namespace {
