@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/type_slot.h"
@@ -9,7 +11,8 @@ namespace engine {
 
 // The single instances of an engine, one per type: the asset database, the scene manager, the
 // framework's managers. Each engine has its own, so two engines in one process (or one test
-// after another) never see each other's. The registry does not own what it lists.
+// after another) never see each other's. What is listed with Set stays its owner's; what the
+// registry makes with Emplace it owns, and it goes with the engine.
 class ServiceRegistry {
 public:
     template <class T>
@@ -26,6 +29,17 @@ public:
         services_[slot] = &service;
     }
 
+    // The instance of T, made by the registry (from `args`) when there is none yet.
+    template <class T, class... Args>
+    T& Emplace(Args&&... args) {
+        if (T* existing = Get<T>()) return *existing;
+        auto made = std::make_shared<T>(std::forward<Args>(args)...);
+        T& service = *made;
+        owned_.push_back(std::move(made));
+        Set(service);
+        return service;
+    }
+
     // Takes `service` off the list if it is the instance of T; false when another one is.
     template <class T>
     bool Remove(const T& service) {
@@ -37,6 +51,7 @@ public:
 
 private:
     std::vector<void*> services_;
+    std::vector<std::shared_ptr<void>> owned_;
 };
 
 }  // namespace engine
