@@ -80,6 +80,7 @@ void Engine::Tick(float frameSeconds) {
     GetLifecycle().RunAfterUpdate();
     RunPhase(FramePhase::AfterUpdate);
     RunPhase(FramePhase::Layout);
+    RunPhase(FramePhase::Particles);
     RunPhase(FramePhase::Render);
     FlushDestroyQueue();
     scenes_->EndOfFrame();
