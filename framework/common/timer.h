@@ -35,7 +35,7 @@ public:
     // Writing it during a run changes the time left from the next tick on.
     float Time() const { return time; }
     void SetTime(float seconds) { time = seconds; }
-    // `time` less the seconds counted; `time` itself when no run is counting.
+    // `time` less the seconds counted: `time` itself once a run has ended or the timer stopped.
     float TimeLeft() const { return time - _elapsedTime; }
     // Takes effect at the next enabling.
     void SetDelay(float seconds) { delay = seconds; }
