@@ -45,7 +45,7 @@ TEST_F(PhysicsContentTest, CollidersReadTheirOwnAndTheirBaseFields) {
     reader.ReadFields(*type, capsule, Json::parse(R"({"isTrigger": true, "center": [0, 1, 0],
         "radius": 0.4, "height": 1.8, "direction": 2})"));
     EXPECT_TRUE(capsule.isTrigger());
-    EXPECT_EQ(capsule.center(), Vector3(0, 1, 0));
+    EXPECT_EQ(capsule.center(), (Vector3{0, 1, 0}));
     EXPECT_FLOAT_EQ(capsule.radius(), 0.4f);
     EXPECT_FLOAT_EQ(capsule.height(), 1.8f);
     EXPECT_EQ(capsule.direction(), 2);
