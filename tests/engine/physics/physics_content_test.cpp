@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/content/content_error.h"
 #include "engine/content/content_io.h"
 #include "engine/core/type_registry.h"
