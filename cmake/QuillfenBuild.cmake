@@ -14,6 +14,15 @@ if(QUILLFEN_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quillfen_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUILLFEN_FUZZ)
+  # Everything is compiled with the coverage libFuzzer steers by, so that one build serves the
+  # fuzz targets and the test suites alike: in the programs without libFuzzer the sanitizer
+  # runtime takes the coverage calls and ignores them.
+  if(NOT QUILLFEN_SANITIZE)
+    message(FATAL_ERROR "QUILLFEN_FUZZ needs QUILLFEN_SANITIZE: its programs link the sanitizer runtime")
+  endif()
+  target_compile_options(quillfen_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # A layer is a static library of one source folder (or a few). Types register themselves from
 # static initialisers in their own source files, which a plain archive would let the linker
