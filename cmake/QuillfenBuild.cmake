@@ -2,7 +2,15 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  # A source compiled with a precompiled header does not show ccache which macros and time
+  # stamps it uses; without these settings ccache would compile every such source afresh.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+    "${CMAKE_COMMAND}" -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" "${CCACHE_PROGRAM}")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang also refuses a precompiled header whose headers' time stamps have changed, as they
+    # may have where ccache hands one back.
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 add_library(quillfen_warnings INTERFACE)
