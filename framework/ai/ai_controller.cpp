@@ -1,0 +1,62 @@
+#include "framework/ai/ai_controller.h"
+
+#include "engine/content/registration.h"
+#include "engine/core/engine_core.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/runtime/engine.h"
+
+namespace Quillfen::PluggableAI {
+
+void AIController::OnCreate() {
+    startPosition_ = GetTransform().Position();
+}
+
+void AIController::OnUpdate() {
+    currentState->UpdateState(*this);
+    // Even after a change above, so a character can change state twice in one frame.
+    CheckTransitions(globalTransitions, *this);
+}
+
+bool AIController::TransitionToState(State* nextState) {
+    if (nextState == currentState.Get()) return false;
+    if (verbose) Log("Transition to " + nextState->Name());
+    currentState = nextState;
+    nextState->EnterState(*this);
+    // After the actions' Enter, which still see the previous state's start time.
+    currentStateStartTime_ = engine::Time::GameTime();
+    return true;
+}
+
+void AIController::Log(const std::string& message) const {
+    if (verbose) engine::Log::Info(message, this);
+}
+
+void AIController::DrawGizmos() {
+    if (State* state = currentState.Get()) state->DrawGizmos(*this);
+}
+
+engine::Asset& AIController::OwnCopy(const engine::Asset& shared) {
+    for (auto& [original, copy] : copies_) {
+        if (original == shared.Id() && copy) return *copy;
+    }
+    engine::Asset& copy = engine::Engine::Of(GetEngine()).Assets().Clone(shared);
+    copies_.emplace_back(shared.Id(), copy);
+    return copy;
+}
+
+void AIController::OnDestroy() {
+    for (auto& [original, copy] : copies_) {
+        if (engine::Asset* asset = copy.Get()) engine::Destroy(*asset);
+    }
+    copies_.clear();
+}
+
+ENGINE_REGISTER_TYPE(AIController, "AIController") {
+    type.Field("currentState", &AIController::currentState)
+        .Field("globalTransitions", &AIController::globalTransitions)
+        .Field("verbose", &AIController::verbose);
+}
+
+}  // namespace Quillfen::PluggableAI
