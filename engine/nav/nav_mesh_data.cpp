@@ -51,14 +51,15 @@ T Read(const std::vector<unsigned char>& bytes, std::size_t at) {
 
 }  // namespace
 
-std::string EncodeNavMeshFile(const NavMeshData& data) {
+std::string EncodeNavMeshFile(std::uint64_t sourceChecksum,
+                              const std::vector<unsigned char>& tile) {
     std::string out(kMagic, sizeof kMagic);
     PutLittle(out, kNavMeshFormatVersion, 4);
     PutLittle(out, 0, 4);  // reserved
-    PutLittle(out, data.sourceChecksum, 8);
-    PutLittle(out, data.tile.size(), 8);
-    PutLittle(out, ChecksumOf(data.tile.data(), data.tile.size()), 8);
-    out.append(reinterpret_cast<const char*>(data.tile.data()), data.tile.size());
+    PutLittle(out, sourceChecksum, 8);
+    PutLittle(out, tile.size(), 8);
+    PutLittle(out, ChecksumOf(tile.data(), tile.size()), 8);
+    out.append(reinterpret_cast<const char*>(tile.data()), tile.size());
     return out;
 }
 
@@ -161,6 +162,8 @@ namespace {
         const AssetDatabase* assets = import.engine.Services().Get<AssetDatabase>();
         const std::filesystem::path file =
             assets ? ContentFile(assets->ContentRoot(), import.displayName) : import.file;
+        if (!std::filesystem::is_regular_file(file))
+            import.Fail("there is no such navigation file; quillrun tool bake-navmesh makes one");
         std::ifstream in(file, std::ios::binary);
         if (!in) import.Fail("the navigation file cannot be opened");
         const std::string bytes{std::istreambuf_iterator<char>(in),

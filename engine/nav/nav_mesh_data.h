@@ -23,7 +23,7 @@ public:
 inline constexpr std::string_view kNavMeshFileExtension = ".navmesh";
 inline constexpr std::uint32_t kNavMeshFormatVersion = 1;
 
-std::string EncodeNavMeshFile(const NavMeshData& data);
+std::string EncodeNavMeshFile(std::uint64_t sourceChecksum, const std::vector<unsigned char>& tile);
 // Reads a navigation file's bytes into `out`; throws std::runtime_error saying what is wrong
 // with the file (not one, another version, truncated, corrupt) and changes nothing then.
 void DecodeNavMeshFile(std::string_view bytes, NavMeshData& out);
