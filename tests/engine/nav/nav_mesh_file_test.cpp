@@ -13,7 +13,7 @@
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_mesh_data.h"
 #include "engine/scene/scene_manager.h"
-#include "nav_fixture.h"
+#include "support/nav_fixture.h"
 #include "support/param_names.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/nav/nav_geometry.h"
-#include "nav_fixture.h"
+#include "support/nav_fixture.h"
 
 namespace {
 
