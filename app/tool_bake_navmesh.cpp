@@ -90,9 +90,9 @@ int RunBakeNavMesh(const fs::path& contentDir, const std::string& sceneName, std
             engine::Json& component = *entries[i];
             std::string path = component.value("navMeshData", "");
             if (path.empty()) {
-                path = "navigation/" + entry->name +
-                       (i == 0 ? std::string() : "-" + std::to_string(i)) +
-                       std::string(engine::kNavMeshFileExtension);
+                const std::string suffix = i == 0 ? std::string() : fmt::format("-{}", i);
+                path = fmt::format("navigation/{}{}{}", entry->name, suffix,
+                                   engine::kNavMeshFileExtension);
                 component["navMeshData"] = path;
                 named = true;
             }

@@ -22,6 +22,7 @@ public:
     void Enter(AIController&) override {}
     void Act(AIController& controller) override;
     void DrawGizmos(AIController& controller) override;
+    bool KeepsMemoryPerController() const override { return true; }
 
 private:
     // Whether this copy has sent a position yet: a target standing at the zero vector, where

@@ -1,5 +1,7 @@
 #include "framework/ai/ai_controller.h"
 
+#include <algorithm>
+
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
 #include "engine/core/log.h"
@@ -11,6 +13,32 @@ namespace Quillfen::PluggableAI {
 
 void AIController::OnCreate() {
     startPosition_ = GetTransform().Position();
+    CopyActionsOfReachableStates();
+}
+
+// So that frames never pay for a copy: the graph is walked once, here.
+void AIController::CopyActionsOfReachableStates() {
+    std::vector<State*> seen;
+    std::vector<State*> pending;
+    const auto reach = [&](const std::vector<Transition>& transitions) {
+        for (const Transition& transition : transitions) {
+            for (State* next : {transition.trueState.Get(), transition.falseState.Get()}) {
+                if (next) pending.push_back(next);
+            }
+        }
+    };
+    if (State* start = currentState.Get()) pending.push_back(start);
+    reach(globalTransitions);
+    while (!pending.empty()) {
+        State* state = pending.back();
+        pending.pop_back();
+        if (std::find(seen.begin(), seen.end(), state) != seen.end()) continue;
+        seen.push_back(state);
+        for (const engine::Ref<Action>& action : state->actions) {
+            if (action && action->KeepsMemoryPerController()) OwnCopy(*action);
+        }
+        reach(state->transitions);
+    }
 }
 
 void AIController::OnUpdate() {

@@ -35,8 +35,9 @@ public:
     // Writes the message to the log when verbose.
     void Log(const std::string& message) const;
 
-    // The controller's own copy of a shared asset, made on first use: where an action or a
-    // decision keeps memory of its own per character, it keeps it in this copy.
+    // The controller's own copy of a shared asset: where an action keeps memory of its own per
+    // character, it keeps it in this copy. Made at creation for the actions of every state the
+    // controller can reach that ask for one, else on first use.
     template <class T>
     T& Own(const T& shared) {
         return static_cast<T&>(OwnCopy(shared));
@@ -54,6 +55,7 @@ public:
 
 private:
     engine::Asset& OwnCopy(const engine::Asset& shared);
+    void CopyActionsOfReachableStates();
 
     float currentStateStartTime_ = 0;
     engine::Vector3 startPosition_;

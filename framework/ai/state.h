@@ -27,6 +27,9 @@ public:
     // Every frame while in the state.
     virtual void Act(AIController& controller) = 0;
     virtual void DrawGizmos(AIController&) {}
+    // Whether the action keeps memory of its own per character, in each controller's copy of
+    // it (AIController::Own); controllers make their copies when they are created.
+    virtual bool KeepsMemoryPerController() const { return false; }
 };
 
 class Decision : public engine::Asset {

@@ -10,6 +10,7 @@
 
 #include "engine/content/asset_database.h"
 #include "engine/content/content_error.h"
+#include "engine/content/registration.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "support/engine_fixture.h"
@@ -225,6 +226,27 @@ TEST_F(AIControllerTest, OwnCopiesAreOnePerControllerAndGoWithIt) {
     engine::Destroy(first.Owner());
     Tick();
     EXPECT_FALSE(copy) << "the copy goes with its controller";
+}
+
+// An action with memory of its own per character, as walking to a target has.
+class RememberingAction : public RecordingAction {
+public:
+    bool KeepsMemoryPerController() const override { return true; }
+};
+ENGINE_REGISTER_TYPE(RememberingAction, "RememberingAction") {}
+
+TEST_F(AIControllerTest, CopiesWhatItCanReachWhenCreatedSoFramesNeverCopy) {
+    auto& remembering = engine.Assets().Create<RememberingAction>("remember");
+    auto& unreachable = engine.Assets().Create<RememberingAction>("elsewhere");
+    State& start = MakeState("Start");
+    State& later = MakeState("Later", {remembering});
+    MakeState("Apart", {unreachable});
+    start.transitions.push_back(Transition{MakeDecision("never", false), nullptr, later});
+    const std::size_t before = engine.Assets().Count();
+    AIController& controller = Controller(start);
+    EXPECT_EQ(engine.Assets().Count(), before + 1) << "a copy of the reachable one alone";
+    controller.Own(remembering);
+    EXPECT_EQ(engine.Assets().Count(), before + 1);
 }
 
 // Graphs are content: a bad link in one is refused where it is written.
