@@ -26,6 +26,34 @@ using Detail = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreeP
 
 // Walkable polygons carry this flag: the default query filter passes none without one.
 constexpr unsigned short kWalkableFlag = 1;
+// The most voxel columns one mesh is built from (2048 by 2048, the built-in race takes a quarter
+// of that): beyond it a level's size or a small cell would take memory and time out of all
+// proportion.
+constexpr double kMaxColumns = 2048.0 * 2048.0;
+// The largest agent measure, in world units, and the cell sizes the settings may have.
+constexpr float kMaxAgentMeasure = 100;
+
+// Why the geometry and settings cannot be built from, or nothing.
+void CheckInput(const NavGeometry& geometry, const NavMeshBuildSettings& s) {
+    const auto within = [](float value, float least, float most) {
+        return std::isfinite(value) && value >= least && value <= most;
+    };
+    if (!within(s.cellSize, 0.01f, 10) || !within(s.cellHeight, 0.01f, 10))
+        throw std::runtime_error("the cell size and height must be from 0.01 to 10");
+    if (!within(s.agentRadius, 0, kMaxAgentMeasure) ||
+        !within(s.agentHeight, 0, kMaxAgentMeasure) || !within(s.agentClimb, 0, kMaxAgentMeasure) ||
+        !within(s.agentSlope, 0, 90))
+        throw std::runtime_error(
+            "the agent's radius, height and climb must be from 0 to 100, its slope 0 to 90");
+    for (float value : geometry.vertices) {
+        if (!std::isfinite(value))
+            throw std::runtime_error("the walkable geometry has a point that is not a number");
+    }
+    for (int index : geometry.triangles) {
+        if (index < 0 || static_cast<std::size_t>(index) >= geometry.vertices.size() / 3)
+            throw std::runtime_error("the walkable geometry has a triangle past its points");
+    }
+}
 
 void Check(bool ok, const char* step) {
     if (!ok) throw std::runtime_error(fmt::format("the navigation mesh build failed: {}", step));
@@ -48,6 +76,13 @@ rcConfig ConfigFor(const NavGeometry& geometry, const NavMeshBuildSettings& s) {
     config.detailSampleMaxError = s.cellHeight;
     const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
     rcCalcBounds(geometry.vertices.data(), vertexCount, config.bmin, config.bmax);
+    const double columns = (double(config.bmax[0]) - config.bmin[0]) / config.cs + 1;
+    const double rows = (double(config.bmax[2]) - config.bmin[2]) / config.cs + 1;
+    if (!(columns * rows <= kMaxColumns))
+        throw std::runtime_error(fmt::format(
+            "the level is too large for the cell size {}: {:.0f} by {:.0f} cells, at most {:.0f} "
+            "in all (a larger cellSize makes fewer)",
+            config.cs, columns, rows, kMaxColumns));
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
     return config;
 }
@@ -58,6 +93,7 @@ std::vector<unsigned char> BuildNavMeshData(const NavGeometry& geometry,
                                             const NavMeshBuildSettings& settings) {
     if (geometry.Empty())
         throw std::runtime_error("there is no walkable geometry on the surface's layers");
+    CheckInput(geometry, settings);
     rcContext context(false);
     rcConfig config = ConfigFor(geometry, settings);
     const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/nav/nav_geometry.h"
+#include "engine/nav/nav_mesh_builder.h"
 #include "support/nav_fixture.h"
 
 namespace {
@@ -129,6 +130,20 @@ TEST_F(NavigationTest, TheWalkableGeometryIsTheSolidCollidersOnTheSurfacesLayers
             topFacesUp = topFacesUp || normal.y > 0;
     }
     EXPECT_TRUE(topFacesUp);
+}
+
+TEST_F(NavigationTest, ALevelTooLargeForItsCellSizeIsRefusedNotBuilt) {
+    StaticBox("ground", {0, -0.5f, 0}, {50000, 1, 50000}, kGround);
+    engine::NavGeometry geometry;
+    engine::CollectNavGeometry(scene, 1 << kGround, geometry);
+    try {
+        engine::BuildNavMeshData(geometry, {});
+        FAIL() << "built";
+    } catch (const std::runtime_error& refused) {
+        EXPECT_NE(std::string(refused.what()).find("too large for the cell size"),
+                  std::string::npos)
+            << refused.what();
+    }
 }
 
 TEST_F(NavigationTest, TheCrowdGrowsForAsManyAgentsAsJoin) {
