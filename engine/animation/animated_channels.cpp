@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/animation/animation_clip.h"
@@ -30,6 +31,18 @@ Component* ComponentOfType(SceneObject& object, const TypeInfo& type) {
         if (component.Type() && component.Type()->IsA(type)) return &component;
     }
     return nullptr;
+}
+
+// Exactly the same numbers, unlike ==, which allows for rounding.
+bool Same(Vector3 a, Vector3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Where a clip stands after `seconds` of play: wrapped when it loops, held at its ends when not.
+float ClipTime(double seconds, float length, bool loop) {
+    if (length <= 0) return 0;
+    if (!loop) return static_cast<float>(std::clamp(seconds, 0.0, static_cast<double>(length)));
+    return static_cast<float>(seconds - length * std::floor(seconds / length));
 }
 
 // Where a float field of the component lives: its owner is the class that declares the field.
@@ -118,12 +131,13 @@ int AnimatedChannels::FieldSlot(Component& component, float* field) {
 
 int AnimatedChannels::Bind(const AnimationClip& clip, Transform& root) {
     BoundClip bound;
-    bound.clip = clip.Id();
+    bound.length = clip.Length();
+    bound.loop = clip.loop;
     for (const AnimationCurveBinding& binding : clip.curves) {
         Transform* object = Below(root, binding.path);
         if (!object) continue;
         if (binding.channel != Channel::Field) {
-            bound.curves.push_back(BoundCurve{&binding.curve, TransformSlot(*object),
+            bound.curves.push_back(BoundCurve{binding.curve, TransformSlot(*object),
                                               static_cast<int>(binding.channel)});
             continue;
         }
@@ -133,7 +147,7 @@ int AnimatedChannels::Bind(const AnimationClip& clip, Transform& root) {
         float* storage =
             component ? FloatField(*component, *binding.componentType, binding.property) : nullptr;
         if (!storage) continue;
-        bound.curves.push_back(BoundCurve{&binding.curve, FieldSlot(*component, storage), -1});
+        bound.curves.push_back(BoundCurve{binding.curve, FieldSlot(*component, storage), -1});
     }
     clips_.push_back(std::move(bound));
     return static_cast<int>(clips_.size() - 1);
@@ -167,24 +181,36 @@ float& AnimatedChannels::ValueOf(const BoundCurve& curve) {
     }
 }
 
-void AnimatedChannels::Blend(int clip, float clipTime, float weight) {
+void AnimatedChannels::Blend(int clip, double seconds, float weight) {
     if (clip < 0 || static_cast<std::size_t>(clip) >= clips_.size() || weight <= 0) return;
     const BoundClip& bound = clips_[static_cast<std::size_t>(clip)];
-    // The curves live in the clip: a clip released since it was bound plays nothing.
-    if (!ObjectTable::Find(bound.clip)) return;
+    const float time = ClipTime(seconds, bound.length, bound.loop);
     for (const BoundCurve& curve : bound.curves) {
         float& value = ValueOf(curve);
-        value += (curve.curve->Evaluate(clipTime) - value) * weight;
+        value += (curve.curve.Evaluate(time) - value) * weight;
     }
 }
 
 void AnimatedChannels::Apply() {
     for (TransformTarget& target : transforms_) {
+        // Only a part whose value moved is written: a limb that holds still costs nothing, not
+        // even a look at its transform. (So a script that moves an animated part keeps it where
+        // it put it until the clip moves it again.)
+        const auto due = [&](int part) {
+            return (target.driven & (1u << part)) &&
+                   (!(target.wrote & (1u << part)) ||
+                    !Same(target.value[part], target.written[part]));
+        };
+        const bool position = due(0), rotation = due(1), scale = due(2);
+        if (!position && !rotation && !scale) continue;
         Transform* transform = target.transform.Get();
-        if (!transform || target.driven == 0) continue;
-        if (target.driven & 1u) transform->SetLocalPosition(target.value[0]);
-        if (target.driven & 2u) transform->SetLocalRotation(Quaternion::Euler(target.value[1]));
-        if (target.driven & 4u) transform->SetLocalScale(target.value[2]);
+        if (!transform) continue;
+        if (position) transform->SetLocalPosition(target.value[0]);
+        if (rotation) transform->SetLocalRotation(Quaternion::Euler(target.value[1]));
+        if (scale) transform->SetLocalScale(target.value[2]);
+        for (int part = 0; part < 3; ++part) target.written[part] = target.value[part];
+        target.wrote |= static_cast<std::uint8_t>((position ? 1u : 0u) | (rotation ? 2u : 0u) |
+                                                  (scale ? 4u : 0u));
     }
     for (FieldTarget& target : fields_) {
         if (ObjectTable::Find(target.component)) *target.field = target.value;

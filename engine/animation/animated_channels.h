@@ -5,12 +5,12 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/math/animation_curve.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
 
 class AnimationClip;
-class AnimationCurve;
 class Component;
 class SceneObject;
 class Transform;
@@ -23,16 +23,17 @@ class Transform;
 class AnimatedChannels {
 public:
     // Binds the clip's curves to the objects below `root` (curves whose object or component is
-    // missing stay unbound) and returns the index Blend takes.
+    // missing stay unbound) and returns the index Blend takes. The channels keep their own copy
+    // of the curves: a frame reads nothing of the clip.
     int Bind(const AnimationClip& clip, Transform& root);
     void Clear();
 
     // Every channel back to its rest value.
     void Begin();
-    // Mixes the clip's values at `clipTime` (its own time, wrapped or held) into the channels it
-    // drives: value = value + (sampled - value) × weight.
-    void Blend(int clip, float clipTime, float weight);
-    // Writes the channels to their objects, skipping any destroyed meanwhile.
+    // Mixes the clip's values after `seconds` of play (wrapped when it loops, held at its end
+    // when not) into the channels it drives: value = value + (sampled - value) × weight.
+    void Blend(int clip, double seconds, float weight);
+    // Writes the channels whose values moved to their objects, skipping any destroyed meanwhile.
     void Apply();
 
     // Calls the clip's events whose times fall in [from, to) of its play time (seconds since it
@@ -42,12 +43,15 @@ public:
                            SceneObject& receiver);
 
 private:
-    // A transform's local position, Euler angles and scale, and which of the three clips drive.
+    // A transform's local position, Euler angles and scale, which of the three clips drive,
+    // and what was last written, so that a part that holds still is not written again.
     struct TransformTarget {
         Ref<Transform> transform;
         Vector3 rest[3];
         Vector3 value[3];
+        Vector3 written[3];
         std::uint8_t driven = 0;
+        std::uint8_t wrote = 0;
     };
     struct FieldTarget {
         ObjectId component;
@@ -56,12 +60,13 @@ private:
         float value = 0;
     };
     struct BoundCurve {
-        const AnimationCurve* curve;
+        AnimationCurve curve;
         int target;  // into transforms_ for axes 0 to 8, into fields_ for a field
         int axis;    // position x, y, z, rotation x, y, z, scale x, y, z; -1 for a field
     };
     struct BoundClip {
-        ObjectId clip;
+        float length = 0;
+        bool loop = false;
         std::vector<BoundCurve> curves;
     };
 

@@ -69,7 +69,7 @@ void Animation::Update(float deltaTime) {
     time_ += deltaTime;
     const bool ends = !played->loop && time_ >= played->Length();
     channels_.Begin();
-    channels_.Blend(binding, played->LocalTime(static_cast<float>(time_)), 1.0f);
+    channels_.Blend(binding, time_, 1.0f);
     channels_.Apply();
     const ObjectId id = played->Id();
     AnimatedChannels::FireEvents(*played, before, time_, ends, Owner());

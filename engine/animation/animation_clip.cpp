@@ -40,14 +40,6 @@ bool ParseTransformProperty(std::string_view property, Channel& channel) {
     return false;
 }
 
-float AnimationClip::LocalTime(float seconds) const {
-    const float clipLength = Length();
-    if (clipLength <= 0) return 0;
-    if (!loop) return std::clamp(seconds, 0.0f, clipLength);
-    const float wrapped = std::fmod(seconds, clipLength);
-    return wrapped < 0 ? wrapped + clipLength : wrapped;
-}
-
 // What a clip's curves name is checked as it is read, so that a clip naming a property no
 // object has is refused where it is written rather than failing to animate later.
 struct AnimationClipChecks {

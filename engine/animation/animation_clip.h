@@ -62,8 +62,6 @@ public:
 
     // The authored length, else the time of the last key or event (0 for an empty clip).
     float Length() const { return length > 0 ? length : derivedLength_; }
-    // Where a clip played for `seconds` stands: wrapped when it loops, held at its end when not.
-    float LocalTime(float seconds) const;
 
 private:
     friend struct AnimationClipChecks;

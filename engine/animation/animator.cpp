@@ -114,6 +114,8 @@ bool Animator::EnsureBound() {
             if (const AnimationClip* clip = state.clip.Get()) {
                 b.clip = channels_.Bind(*clip, GetTransform());
                 if (clip->Length() > 0) b.length = clip->Length();
+                b.loop = clip->loop;
+                b.events = !clip->events.empty();
             }
             for (const Ref<StateMachineBehaviour>& shared : state.behaviours) {
                 StateMachineBehaviour* original = shared.Get();
@@ -279,18 +281,16 @@ bool Animator::IsInTransition(int layer) const {
 
 void Animator::Update(float deltaTime) {
     if (!EnsureBound()) return;
+    // Assets are destroyed at the end of a frame, never inside one: the graph stays for the update.
+    graph_ = controller.Get();
     updating_ = true;
     for (std::size_t i = 0; i < layers_.size(); ++i) UpdateLayer(static_cast<int>(i), deltaTime);
     channels_.Begin();
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const LayerState& layer = layers_[i];
         const int index = static_cast<int>(i);
-        const AnimatorControllerLayer& authored = controller->layers[i];
         const auto play = [&](int state, double time, float weight) {
-            const AnimationClip* clip = authored.states[static_cast<std::size_t>(state)].clip.Get();
-            if (clip)
-                channels_.Blend(Bound(index, state).clip, clip->LocalTime(static_cast<float>(time)),
-                                weight);
+            channels_.Blend(Bound(index, state).clip, time, weight);
         };
         if (layer.current < 0) continue;
         play(layer.current, layer.time, layer.weight);
@@ -301,11 +301,12 @@ void Animator::Update(float deltaTime) {
     }
     channels_.Apply();
     updating_ = false;
+    graph_ = nullptr;
 }
 
 void Animator::UpdateLayer(int index, float deltaTime) {
     LayerState& layer = layers_[static_cast<std::size_t>(index)];
-    const AnimatorControllerLayer& authored = controller->layers[static_cast<std::size_t>(index)];
+    const AnimatorControllerLayer& authored = graph_->layers[static_cast<std::size_t>(index)];
     if (layer.current < 0) EnterState(index, authored.defaultStateIndex);
     const auto rate = [&](int state) {
         return static_cast<double>(deltaTime) * speed *
@@ -328,10 +329,9 @@ void Animator::UpdateLayer(int index, float deltaTime) {
 
 const AnimatorStateTransition* Animator::TransitionToTake(int index, const LayerState& layer,
                                                           double previousTime) const {
-    const AnimatorControllerLayer& authored = controller->layers[static_cast<std::size_t>(index)];
+    const AnimatorControllerLayer& authored = graph_->layers[static_cast<std::size_t>(index)];
     const BoundState& bound = Bound(index, layer.current);
-    const AnimationClip* clip = authored.states[static_cast<std::size_t>(layer.current)].clip.Get();
-    const bool loop = clip && clip->loop;
+    const bool loop = bound.loop;
     const double before = previousTime / bound.length;
     const double now = layer.time / bound.length;
     const auto holds = [&](const AnimatorStateTransition& transition) {
@@ -341,7 +341,7 @@ const AnimatorStateTransition* Animator::TransitionToTake(int index, const Layer
             const ParameterValue& value =
                 values_[static_cast<std::size_t>(condition.parameterIndex)];
             const ParameterType type =
-                controller->parameters[static_cast<std::size_t>(condition.parameterIndex)].type;
+                graph_->parameters[static_cast<std::size_t>(condition.parameterIndex)].type;
             const float number = type == ParameterType::Int ? static_cast<float>(value.i) : value.f;
             bool met = false;
             switch (condition.mode) {
@@ -381,7 +381,7 @@ const AnimatorStateTransition* Animator::TransitionToTake(int index, const Layer
 void Animator::StartTransition(int index, const AnimatorStateTransition& transition) {
     for (const AnimatorCondition& condition : transition.conditions) {
         const auto p = static_cast<std::size_t>(condition.parameterIndex);
-        if (controller->parameters[p].type == ParameterType::Trigger) values_[p].b = false;
+        if (graph_->parameters[p].type == ParameterType::Trigger) values_[p].b = false;
     }
     LayerState& layer = layers_[static_cast<std::size_t>(index)];
     layer.next = transition.toIndex;
@@ -411,7 +411,8 @@ void Animator::EnterState(int index, int state) {
 }
 
 void Animator::FireEvents(int layer, int state, double from, double to) {
-    const AnimationClip* clip = controller->layers[static_cast<std::size_t>(layer)]
+    if (!Bound(layer, state).events) return;
+    const AnimationClip* clip = graph_->layers[static_cast<std::size_t>(layer)]
                                     .states[static_cast<std::size_t>(state)]
                                     .clip.Get();
     if (clip && !clip->events.empty())

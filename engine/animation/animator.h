@@ -100,6 +100,8 @@ private:
     struct BoundState {
         int clip = -1;  // into channels_
         float length = 1;
+        bool loop = false;
+        bool events = false;
         std::vector<Ref<StateMachineBehaviour>> behaviours;  // this animator's own copies
     };
 
@@ -125,6 +127,7 @@ private:
     std::vector<std::vector<BoundState>> states_;
     std::vector<Ref<StateMachineBehaviour>> ownBehaviours_;
     AnimatedChannels channels_;
+    const AnimatorController* graph_ = nullptr;  // while it updates
     bool updating_ = false;
     bool rebind_ = false;
 };
