@@ -23,6 +23,9 @@ void CharacterAnimationController::OnStart() {
     if (canJump) jumpId = Animator::StringToHash(jumpPropertyName);
     // Room for one more than are kept: a sample is appended before the oldest goes.
     positionDeltas.reserve(static_cast<std::size_t>(velocitySmoothingFrameCount) + 1);
+    // Measured from where the runner starts, not from the origin: its first samples are its
+    // first moves.
+    previousPosition = GetTransform().Position();
 }
 
 void CharacterAnimationController::OnPhysicsStep() {

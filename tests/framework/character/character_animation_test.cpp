@@ -84,6 +84,13 @@ TEST_F(CharacterAnimationTest, TheCalculatedSpeedOfARunnerThatStopsDeadFallsOffI
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(seen[i], expected[i], 1e-4f) << "sample " << i + 1;
 }
 
+TEST_F(CharacterAnimationTest, TheCalculatedSpeedStartsFromWhereTheRunnerStands) {
+    runner.GetTransform().SetPosition({100, 0, 0});
+    Controller(CharacterAnimationController::VelocitySource::Calculated, 1);
+    Tick();
+    EXPECT_FLOAT_EQ(Speed(), 0) << "no leap from the origin";
+}
+
 TEST_F(CharacterAnimationTest, ThePausedGameSaysNothingOfTheSpeed) {
     auto& mover = runner.AddComponent<Mover>();
     mover.velocity = {0, 0, 5};
