@@ -26,6 +26,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "framework/scriptable/variables.h"
+#include "game/ai/runner_ai_controller.h"
 #include "game/runner/character_controller.h"
 #include "game/runner/headless_touch.h"
 #include "game/runner/inputs_controller.h"
@@ -239,8 +240,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
         return 0;
     }
 
-    // The player is played by touch: a recorded one, or the headless finger. There is no AI
-    // yet: every computer runner is told to run, as a held finger does.
+    // The player is played by touch: a recorded one, or the headless finger. The computer
+    // runners race by their AI; a runner with neither is told to run, as a held finger does.
     engine::InputSystem& input = engine::InputSystem::Install(engine);
     if (replay) {
         input.AddSource<engine::InputReplay>(*replay);
@@ -256,7 +257,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene->RootCount(); ++i) CollectRunners(scene->RootAt(i), runners);
     for (CharacterController* runner : runners) {
-        if (!runner->GetComponent<InputsController>()) runner->Run(1);
+        if (!runner->GetComponent<InputsController>() &&
+            !runner->GetComponent<RunnerAIController>())
+            runner->Run(1);
     }
     RaceCounts counts;
     counts.Listen(runners);

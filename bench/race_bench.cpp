@@ -1,10 +1,12 @@
 // Runners racing on a generated track (capsule bodies, ground rays, path followers, PID-driven
-// controllers), stepped for 60 simulated seconds at 50 Hz; the same runners dressed as the game
-// dresses them (animated models, special moves, boosters and lava on the track, the player
-// played by a scripted finger through its input actions); and the path followers alone, 1,000
-// of them over 5 paths. Reports simulated seconds per wall second and heap allocations per
-// physics step or frame in the steady state (the goal is zero), and for the dressed race the
-// shares of the frame spent in the physics steps and in the animators.
+// Runners racing on a generated track (capsule bodies, ground rays, path followers, PID-driven
+// controllers), stepped for 60 simulated seconds at 50 Hz, told to run or raced by the computer
+// runners' state machine; the same runners dressed as the game dresses them (animated models,
+// special moves, boosters and lava on the track, the player played by a scripted finger through
+// its input actions); and the path followers alone, 1,000 of them over 5 paths. Reports
+// simulated seconds per wall second and heap allocations per physics step or frame in the
+// steady state (the goal is zero), and for the dressed race the shares of the frame spent in the
+// physics steps and in the animators.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,8 @@
 #include "engine/input/input_system.h"
 #include "engine/input/player_input.h"
 #include "engine/input/scripted_input.h"
+#include "game/ai/runner_actions.h"
+#include "game/ai/runner_ai_controller.h"
 #include "game/runner/booster.h"
 #include "game/runner/headless_touch.h"
 #include "game/runner/inputs_controller.h"
@@ -76,7 +80,30 @@ public:
     float elapsed = 0;
 };
 
-void BM_RunnersOnTrack(benchmark::State& state) {
+// The computer runners' graph as the built-in content authors it, the first runner playing the
+// player: the others keep up with it by the catch-up law and steer back when off the track.
+void DriveByAI(engine::Engine& engine, const std::vector<CharacterController*>& runners) {
+    using Quillfen::PluggableAI::State;
+    using Quillfen::PluggableAI::Transition;
+    auto& assets = engine.Assets();
+    auto& player = assets.Create<PathFollowerVariable>("PlayerFollower");
+    player.value = runners.front()->GetComponent<PathFollower>();
+    auto& goForward = assets.Create<GoForward>("GoForward");
+    goForward.playerPathFollower = PathFollowerReference(engine::Ref<PathFollowerVariable>(player));
+    goForward.minMaxSpeedCoefficient = {0.8f, 1.2f};
+    goForward.minMaxTDeltaWithPlayer = {-0.05f, 0.05f};
+    auto& isOnPath = assets.Create<IsOnPath>("IsOnPath");
+    auto& onPath = assets.Create<State>("OnPath");
+    auto& offPath = assets.Create<State>("OffPath");
+    onPath.actions = {goForward, assets.Create<StopTurning>("StopTurning")};
+    onPath.transitions = {Transition{isOnPath, nullptr, offPath}};
+    offPath.actions = {goForward, assets.Create<TurnToPath>("TurnToPath")};
+    offPath.transitions = {Transition{isOnPath, onPath, nullptr}};
+    for (std::size_t i = 1; i < runners.size(); ++i)
+        runners[i]->Owner().AddComponent<RunnerAIController>().currentState = onPath;
+}
+
+void RunRunners(benchmark::State& state, bool byAI) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         engine::Engine engine;
@@ -84,7 +111,12 @@ void BM_RunnersOnTrack(benchmark::State& state) {
         engine::PathCreator& track = race.Loop("track", 400, 24, true, 10);
         auto runners = race.SpreadRunners(track.Path(), count, 2);
         engine.Tick(kStep);
-        for (CharacterController* runner : runners) runner->Run(1);
+        if (byAI) {
+            runners.front()->Run(1);
+            DriveByAI(engine, runners);
+        } else {
+            for (CharacterController* runner : runners) runner->Run(1);
+        }
         for (int i = 0; i < 100; ++i) engine.Tick(kStep);  // up to speed before measuring
 
         const long long allocationsBefore = AllocationCount();
@@ -104,7 +136,21 @@ void BM_RunnersOnTrack(benchmark::State& state) {
         state.counters["mean_speed"] = speed / static_cast<float>(count);
     }
 }
+
+void BM_RunnersOnTrack(benchmark::State& state) {
+    RunRunners(state, false);
+}
 BENCHMARK(BM_RunnersOnTrack)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_AIRunnersOnTrack(benchmark::State& state) {
+    RunRunners(state, true);
+}
+BENCHMARK(BM_AIRunnersOnTrack)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // A trigger box across the track at parameter t of the loop, facing along it.
 engine::SceneObject& Across(bench::Race& race, const engine::VertexPath& path, float t,

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "engine/content/content_io.h"
 
 namespace engine {
+
+// A key or index as it stands in a JSON pointer: "~" becomes "~0" and "/" becomes "~1".
+std::string EscapeJsonPointerToken(std::string_view token);
 
 // The deepest nesting of lists and objects a content file may have. Real content nests about ten
 // deep (objects, components, fields, authored calls and their arguments). Every walk over a

@@ -8,5 +8,5 @@ class ScriptedInput;
 // middle of the screen in the first frame and held there, lifted and put down again at once
 // every kHeadlessLiftPeriod seconds, which fires the runner's special move whenever it is
 // available, up to `seconds`.
-inline constexpr double kHeadlessLiftPeriod = 2;
+inline constexpr double kHeadlessLiftPeriod = 4;
 void ScriptHeadlessTouch(engine::ScriptedInput& input, double seconds);

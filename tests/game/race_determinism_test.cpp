@@ -28,6 +28,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
+#include "game/ai/runner_ai_controller.h"
 #include "game/runner/character_controller.h"
 #include "game/runner/headless_touch.h"
 #include "game/runner/inputs_controller.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0x821485c5709796acull;
+constexpr std::uint64_t kRecordedHash = 0x86d6dee92db60cf3ull;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 
@@ -70,7 +71,7 @@ private:
 };
 
 // The race as the headless game plays it: the player by the headless finger (or by a recording
-// of a race, with that race's time steps), every computer runner told to run.
+// of a race, with that race's time steps), the computer runners raced by their AI.
 std::uint64_t RaceHash(engine::InputRecorder* recorder = nullptr,
                        const engine::InputRecording* replay = nullptr) {
     engine::Engine engine;
@@ -86,9 +87,11 @@ std::uint64_t RaceHash(engine::InputRecorder* recorder = nullptr,
     input.SetRecorder(recorder);
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectRunners(scene.RootAt(i), runners);
-    EXPECT_EQ(runners.size(), 4u);
+    EXPECT_EQ(runners.size(), 8u);
     for (CharacterController* runner : runners) {
-        if (!runner->GetComponent<InputsController>()) runner->Run(1);
+        if (!runner->GetComponent<InputsController>() &&
+            !runner->GetComponent<RunnerAIController>())
+            runner->Run(1);
     }
 
     PoseHash hash;
