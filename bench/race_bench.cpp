@@ -126,9 +126,11 @@ void RunRunners(benchmark::State& state, bool byAI) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+        // Counted before any counter is set: the first one set allocates its entry.
+        const long long allocations = AllocationCount() - allocationsBefore;
         state.counters["sim_s_per_wall_s"] = 60.0 / wall;
         state.counters["allocs_per_step"] =
-            static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(steps);
+            static_cast<double>(allocations) / static_cast<double>(steps);
         float speed = 0;
         for (CharacterController* runner : runners) {
             speed += runner->GetComponent<engine::Rigidbody>()->Velocity().Magnitude();
@@ -236,9 +238,11 @@ void BM_RunnersWithMovesOnTrack(benchmark::State& state) {
         for (int i = 0; i < steps; ++i) engine.Tick(kStep);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
 
+        // Counted before any counter is set: the first one set allocates its entry.
+        const long long allocations = AllocationCount() - allocationsBefore;
         state.counters["sim_s_per_wall_s"] = 60.0 / wall;
         state.counters["allocs_per_step"] =
-            static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(steps);
+            static_cast<double>(allocations) / static_cast<double>(steps);
         state.counters["native_allocs_per_step"] =
             static_cast<double>(engine::PhysicsWorld::NativeAllocationCount() - nativeBefore) /
             static_cast<double>(steps);
