@@ -351,7 +351,6 @@ TEST_P(RefusedGraphTest, IsRefusedWithItsFileJsonPathAndReason) {
     EXPECT_EQ(engine.Assets().Find(std::string("anim/") + c.file), nullptr);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Graphs, RefusedGraphTest,
     ::testing::Values(

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/alloc_counter.h"
 #include "engine/input/input_system.h"
 #include "engine/input/player_input.h"
 #include "engine/input/scripted_input.h"
@@ -14,6 +13,7 @@
 #include "game/runner/inputs_controller.h"
 #include "game/runner/lava.h"
 #include "game/runner/moves_fixture.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
