@@ -7,6 +7,7 @@ find_package(CLI11 REQUIRED)
 # Debian's Bullet CMake config names a library it does not ship: use pkg-config.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(box2d REQUIRED)
+find_package(CURL REQUIRED)
 # Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
@@ -19,6 +20,9 @@ target_link_libraries(quillfen_recast
 
 if(QUILLFEN_TESTS)
   find_package(GTest REQUIRED)
+  # Debian builds the test server as a library with TLS and compression on: its pkg-config file
+  # carries the defines that say so, and a build without them links and then crashes.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(QUILLFEN_BENCH)
   find_package(benchmark REQUIRED)
