@@ -8,6 +8,12 @@ find_package(CLI11 REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(box2d REQUIRED)
 find_package(CURL REQUIRED)
+# Debian's libstb is a compiled library holding the implementations: link it and define no
+# STB_*_IMPLEMENTATION.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The window and its OpenGL context; only the window layer and what links it see these.
+find_package(SDL2 REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
