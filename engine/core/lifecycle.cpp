@@ -100,7 +100,8 @@ void Lifecycle::Enable(Component& component) {
     if (!component.enabledInHierarchy_) return;  // it was disabled again from inside
     if (!component.started_) {
         // Each disable moves the stamp on, so at most one queued entry is current.
-        pendingStart_.push_back(PendingStart{component.Id(), component.listingStamp_});
+        pendingStart_.push_back(
+            PendingStart{component.Id(), component.listingStamp_, component.executionOrder_});
         return;
     }
     AddToLists(component);
@@ -189,6 +190,13 @@ void Lifecycle::RunStart() {
     // frame, and neither buffer allocates once it has grown.
     starting_.swap(pendingStart_);
     pendingStart_.clear();
+    // By execution order, and by enabling among equals. Nearly every class has the default order,
+    // so the list is nearly always in order already; an insertion sort keeps it stable without
+    // allocating.
+    for (std::size_t i = 1; i < starting_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && starting_[j - 1].order > starting_[j].order; --j)
+            std::swap(starting_[j - 1], starting_[j]);
+    }
     for (std::size_t i = 0; i < starting_.size(); ++i) {
         Component* component = StillPending(starting_[i]);
         if (!component) continue;

@@ -84,6 +84,7 @@ private:
     struct PendingStart {
         ObjectId id;
         std::uint32_t stamp;
+        int order;  // the class's execution order: first-frame calls follow it too
     };
 
     // Whether the component's object takes part in the life cycle now.
