@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "engine/content/json_file.h"
 #include "engine/core/engine_core.h"
@@ -56,12 +59,81 @@ std::string Timestamp() {
 
 }  // namespace
 
+// Writes the texts handed to it, one after the other, on a thread of its own; a text handed over
+// while another waits replaces it, as only the newest state matters. It logs nothing itself (the
+// log belongs to the main thread): failures wait to be taken.
+class PlayerPrefs::Writer {
+public:
+    explicit Writer(fs::path file) : file_(std::move(file)), thread_([this] { Loop(); }) {}
+
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();  // after writing what was still waiting
+    }
+
+    void Submit(std::string text) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = std::move(text);
+        }
+        wake_.notify_one();
+    }
+
+    // Waits until everything handed over has been written (or has failed).
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return !pending_ && !writing_; });
+    }
+
+    std::vector<std::string> TakeFailures() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(failures_, {});
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || pending_; });
+            if (!pending_) return;  // stopping, and nothing left to write
+            std::string text = std::move(*pending_);
+            pending_.reset();
+            writing_ = true;
+            lock.unlock();
+            std::string failure;
+            try {
+                WriteFileAtomically(file_, text);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            lock.lock();
+            writing_ = false;
+            if (!failure.empty()) failures_.push_back(std::move(failure));
+            idle_.notify_all();
+        }
+    }
+
+    const fs::path file_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<std::string> pending_;
+    std::vector<std::string> failures_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once everything it uses is there
+};
+
 PlayerPrefs::PlayerPrefs(fs::path file) : file_(std::move(file)) {
     if (!file_.empty()) Load();
 }
 
 PlayerPrefs::~PlayerPrefs() {
-    Save();
+    Flush();
 }
 
 PlayerPrefs& PlayerPrefs::Open(EngineCore& engine, const fs::path& file) {
@@ -125,16 +197,27 @@ void PlayerPrefs::ClearAttributes() {
     dirty_ = true;
 }
 
-bool PlayerPrefs::Save() {
-    if (!dirty_ || !Persistent()) return true;
-    try {
-        WriteFileAtomically(file_, Format({values_, attributes_}));
-        dirty_ = false;
-        return true;
-    } catch (const std::exception& error) {
-        Log::Error(fmt::format("the preferences cannot be saved: {}", error.what()));
-        return false;
-    }
+void PlayerPrefs::Save() {
+    if (!(dirty_ || unsaved_) || !Persistent()) return;
+    if (!writer_) writer_ = std::make_unique<Writer>(file_);
+    writer_->Submit(Format({values_, attributes_}));
+    dirty_ = false;
+    unsaved_ = false;
+}
+
+bool PlayerPrefs::Flush() {
+    Save();
+    if (writer_) writer_->Wait();
+    return ReportFailures();
+}
+
+bool PlayerPrefs::ReportFailures() {
+    if (!writer_) return true;
+    const std::vector<std::string> failures = writer_->TakeFailures();
+    for (const std::string& failure : failures)
+        Log::Error(fmt::format("the preferences cannot be saved: {}", failure));
+    if (!failures.empty()) unsaved_ = true;
+    return failures.empty();
 }
 
 std::vector<PhaseSlot> PlayerPrefs::Phases() const {
@@ -142,7 +225,9 @@ std::vector<PhaseSlot> PlayerPrefs::Phases() const {
 }
 
 void PlayerPrefs::Run(FramePhase, EngineCore&) {
-    Save();
+    // A failure is said once, not tried again every frame: the next change tries again.
+    ReportFailures();
+    if (dirty_) Save();
 }
 
 std::string PlayerPrefs::Format(const Content& content) {
@@ -212,6 +297,7 @@ void PlayerPrefs::Load() {
 }
 
 fs::path PlayerPrefs::SetAside(std::string_view reason) {
+    if (writer_) writer_->Wait();
     values_.clear();
     attributes_.clear();
     dirty_ = false;

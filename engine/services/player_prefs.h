@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,10 +23,13 @@ public:
 
 // The player's preferences: text values by key, kept in one file of the data folder.
 //
-// Values change in memory; the file is rewritten whole at the end of a frame that changed
-// something (or at Save, or when the store goes), through a temporary file that is flushed and
-// renamed over the old one, so a crash or a kill at any moment leaves the old state or the new
-// one on disk, never a mixture. A frame that changes nothing writes nothing.
+// Values change in memory; the file is rewritten whole after a frame that changed something (or
+// at Save, or when the store goes), through a temporary file that is flushed and renamed over the
+// old one, and the folder flushed, so a crash or a kill at any moment leaves the old state or the
+// new one on disk, never a mixture. A frame that changes nothing writes nothing. The writing
+// itself happens on a thread of the store's own, so that the frame does not wait for the disk:
+// the frame formats the file's text and hands it over, and a newer text replaces one not yet
+// written.
 //
 // A file that cannot be taken is set aside under a name of its own (the file's name with
 // ".corrupt-<UTC time>") and the store starts empty; one that cannot even be read is left where
@@ -64,9 +68,12 @@ public:
     void SetAttribute(std::string_view name, std::string_view value);
     void ClearAttributes();
 
-    // Writes the file now if something changed since the last write. A failure is logged as an
-    // error and the change stays pending, to be tried again at the next save; returns false then.
-    bool Save();
+    // Hands the file's text to the writer if something changed since the last save.
+    void Save();
+    // Saves and waits until the file on disk holds what was handed over; false when that write
+    // failed. A failed write is logged as an error (by Flush, or at the end of the next frame)
+    // and tried again at the next change, Flush or when the store goes.
+    bool Flush();
     bool HasPendingChanges() const { return dirty_; }
 
     // Sets the file aside, as for a file that cannot be taken, and starts empty; for a layered
@@ -90,14 +97,20 @@ public:
     void Run(FramePhase phase, EngineCore& engine) override;
 
 private:
+    class Writer;
+
     void Load();
     void RemoveStaleTemporaries() const;
+    // Logs the writes that failed since the last look; true when there were none.
+    bool ReportFailures();
 
     std::filesystem::path file_;
     std::map<std::string, std::string, std::less<>> values_;
     std::map<std::string, std::string, std::less<>> attributes_;
     bool dirty_ = false;
+    bool unsaved_ = false;  // a write failed: the next save writes everything again
     bool readOnly_ = false;
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace engine

@@ -169,7 +169,7 @@ TEST_F(EncryptedPlayerPrefsTest, DeleteAllWipesEveryKeyAndTheStoreStillOpens) {
 TEST_F(EncryptedPlayerPrefsTest, SettingTheValueAlreadyThereChangesNothing) {
     Launch launch(file);
     launch.store.SetInt("vibrations", 1);
-    ASSERT_TRUE(launch.prefs.Save());
+    ASSERT_TRUE(launch.prefs.Flush());
     launch.store.SetInt("vibrations", 1);
     EXPECT_FALSE(launch.prefs.HasPendingChanges());
     launch.store.SetInt("vibrations", 0);

@@ -50,7 +50,7 @@ TEST(PlayerPrefsTest, ValuesAndAttributesOutliveTheStoreAndDeleteAllKeepsTheAttr
     EXPECT_FALSE(again.HasPendingChanges());
 
     again.DeleteAll();
-    ASSERT_TRUE(again.Save());
+    ASSERT_TRUE(again.Flush());
     engine::PlayerPrefs wiped(file);
     EXPECT_TRUE(wiped.Values().empty());
     EXPECT_EQ(wiped.Attribute("cipher"), "none");
@@ -65,23 +65,51 @@ TEST(PlayerPrefsTest, AFrameWritesOnlyWhenAValueChanged) {
 
     prefs.Set("level", "1");
     prefs.Set("level", "2");
-    EXPECT_FALSE(fs::exists(file)) << "values reach the disk at the end of the frame";
-    engine.Tick(0.02f);
+    EXPECT_FALSE(fs::exists(file)) << "values reach the disk after the frame";
+    // Each frame is followed by a wait for the writer, which the frame itself never does.
+    const auto frame = [&] {
+        engine.Tick(0.02f);
+        EXPECT_TRUE(prefs.Flush());
+    };
+    frame();
     const ino_t written = Inode(file);
     ASSERT_NE(written, 0u);
     EXPECT_EQ(engine::PlayerPrefs(file).Get("level"), "2");
 
     prefs.Set("level", "2");  // the same value: nothing changes
-    engine.Tick(0.02f);
-    engine.Tick(0.02f);
+    frame();
+    frame();
     EXPECT_EQ(Inode(file), written);
 
     prefs.Set("level", "3");
-    engine.Tick(0.02f);
+    frame();
     EXPECT_NE(Inode(file), written);
 
     engine::Engine other;
     EXPECT_EQ(engine::PlayerPrefs::Find(other), nullptr) << "another engine has its own";
+}
+
+TEST(PlayerPrefsTest, AFailedWriteIsSaidOnceAndTriedAgainAtTheNextChange) {
+    TempFolder folder;
+    const fs::path file = folder / "gone/prefs.json";
+    fs::create_directory(folder / "gone");
+    engine::Engine engine;
+    engine::PlayerPrefs& prefs = engine::PlayerPrefs::Open(engine, file);
+    fs::remove_all(folder / "gone");
+    engine::CapturedLog log;
+    prefs.Set("level", "1");
+    for (int i = 0; i < 5; ++i) engine.Tick(0.02f);
+    EXPECT_FALSE(prefs.Flush());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << "said once, not every frame";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the preferences cannot be saved"));
+
+    fs::create_directory(folder / "gone");
+    prefs.Set("volume", "7");
+    engine.Tick(0.02f);
+    EXPECT_TRUE(prefs.Flush());
+    engine::PlayerPrefs again(file);
+    EXPECT_EQ(again.Get("level"), "1") << "the failed write's values come with the next";
+    EXPECT_EQ(again.Get("volume"), "7");
 }
 
 struct DamagedFile {
@@ -151,7 +179,7 @@ TEST(PlayerPrefsTest, AFileThatCannotBeReadIsLeftAloneAndTheStoreRunsInMemory) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cannot be read"));
         prefs.Set("level", "1");
         EXPECT_EQ(prefs.Get("level"), "1");
-        EXPECT_TRUE(prefs.Save());
+        EXPECT_TRUE(prefs.Flush());
     }
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(SetAside(folder.Path()).empty());
