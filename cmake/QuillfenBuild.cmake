@@ -2,7 +2,15 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  # A source compiled with a precompiled header does not show ccache which macros and time
+  # stamps it uses; without these settings ccache would compile every such source afresh.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+    "${CMAKE_COMMAND}" -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" "${CCACHE_PROGRAM}")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang also refuses a precompiled header whose headers' time stamps have changed, as they
+    # may have where ccache hands one back.
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 add_library(quillfen_warnings INTERFACE)
@@ -13,6 +21,15 @@ if(QUILLFEN_SANITIZE)
   target_compile_options(quillfen_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quillfen_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUILLFEN_FUZZ)
+  # Everything is compiled with the coverage libFuzzer steers by, so that one build serves the
+  # fuzz targets and the test suites alike: in the programs without libFuzzer the sanitizer
+  # runtime takes the coverage calls and ignores them.
+  if(NOT QUILLFEN_SANITIZE)
+    message(FATAL_ERROR "QUILLFEN_FUZZ needs QUILLFEN_SANITIZE: its programs link the sanitizer runtime")
+  endif()
+  target_compile_options(quillfen_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # A layer is a static library of one source folder (or a few). Types register themselves from

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 
@@ -192,8 +193,90 @@ Json FloatsToJson(const float* values, std::size_t count) {
     return out;
 }
 
+void WriteFloats(const float* values, std::size_t count, Json& out) {
+    out = FloatsToJson(values, count);
+}
+
+int ReadEnumMember(const EnumInfo* info, const Json& in, ContentReader& reader) {
+    if (!info) reader.Fail("this enumeration is not registered");
+    if (!in.is_string()) {
+        reader.Fail("expected a member name of " + info->name + ", got " +
+                    std::string(JsonKind(in)));
+    }
+    const auto member = info->ValueOf(in.get<std::string>());
+    if (!member) reader.Fail("'" + in.get<std::string>() + "' is not a member of " + info->name);
+    return *member;
+}
+
+void WriteEnumMember(const EnumInfo* info, int value, Json& out) {
+    const auto name = info ? info->NameOf(value) : std::nullopt;
+    if (name) {
+        out = std::string(*name);
+    } else {
+        out = value;
+    }
+}
+
+std::size_t ReadListSize(const Json& in, ContentReader& reader) {
+    if (!in.is_array())
+        reader.Fail(std::string("expected a list, got ") + std::string(JsonKind(in)));
+    return in.size();
+}
+
+const Json& ListElement(const Json& list, std::size_t index) {
+    return list[index];
+}
+
+void StartList(Json& out) {
+    out = Json::array();
+}
+
+Json& AppendListElement(Json& list) {
+    list.push_back(nullptr);
+    return list.back();
+}
+
+std::optional<std::string_view> ReadLinkText(const Json& in, ContentReader& reader) {
+    if (in.is_null()) return std::nullopt;
+    if (!in.is_string())
+        reader.Fail(std::string("expected a link, got ") + std::string(JsonKind(in)));
+    return in.get_ref<const std::string&>();
+}
+
+void WriteLink(const Object* target, Json& out, ContentWriter& writer) {
+    out = writer.LinkText(target);
+}
+
+void Codec<bool>::Read(bool& value, const Json& in, ContentReader& reader) {
+    if (!in.is_boolean())
+        reader.Fail(std::string("expected true or false, got ") + std::string(JsonKind(in)));
+    value = in.get<bool>();
+}
+
+void Codec<bool>::Write(bool value, Json& out, ContentWriter&) {
+    out = value;
+}
+
+void Codec<int>::Write(int value, Json& out, ContentWriter&) {
+    out = value;
+}
+
 void Codec<float>::Write(float value, Json& out, ContentWriter&) {
     out = FloatToJson(value);
+}
+
+void Codec<std::string>::Read(std::string& value, const Json& in, ContentReader& reader) {
+    if (in.is_null()) {
+        value.clear();
+        return;
+    }
+    if (!in.is_string())
+        reader.Fail(std::string("expected a text, got ") + std::string(JsonKind(in)));
+    value = in.get<std::string>();
+}
+
+void Codec<std::string>::Write(const std::string& value, Json& out, ContentWriter&) {
+    out = value;
 }
 
 void Codec<Quaternion>::Read(Quaternion& q, const Json& in, ContentReader& reader) {

@@ -5,12 +5,19 @@
 // {"euler": [x, y, z]}, colours as [r, g, b, a] or "#rrggbbaa", enumerations by member name,
 // layer masks as lists of layer names, bounds as {"center": [..], "extents": [..]}, links as
 // "#id", "#id/Type", "asset:path", "template:path".
+//
+// Every class with authored fields includes this header, so it sees the JSON library only as a
+// forward declaration: whatever the codec templates below need of a JSON value goes through the
+// small helpers declared here and defined in codec.cpp, and only the sources that handle JSON
+// themselves include <nlohmann/json.hpp>.
 
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -52,15 +59,28 @@ void ReadFloats(const Json& in, ContentReader& reader, float* out, std::size_t c
                 std::size_t minimum);
 Json FloatToJson(float value);
 Json FloatsToJson(const float* values, std::size_t count);
+// Writes a fixed-size list of numbers.
+void WriteFloats(const float* values, std::size_t count, Json& out);
+
+// An enumeration by member name; `info` is its registration, null when it has none.
+int ReadEnumMember(const EnumInfo* info, const Json& in, ContentReader& reader);
+void WriteEnumMember(const EnumInfo* info, int value, Json& out);
+
+// A list: its length, after failing on anything else; its elements by index.
+std::size_t ReadListSize(const Json& in, ContentReader& reader);
+const Json& ListElement(const Json& list, std::size_t index);
+// Makes `out` an empty list, and appends a null element to it to be written in place.
+void StartList(Json& out);
+Json& AppendListElement(Json& list);
+
+// The text of a link, none for null; fails on any other kind of value.
+std::optional<std::string_view> ReadLinkText(const Json& in, ContentReader& reader);
+void WriteLink(const Object* target, Json& out, ContentWriter& writer);
 
 template <>
 struct Codec<bool> {
-    static void Read(bool& value, const Json& in, ContentReader& reader) {
-        if (!in.is_boolean())
-            reader.Fail(std::string("expected true or false, got ") + std::string(JsonKind(in)));
-        value = in.get<bool>();
-    }
-    static void Write(bool value, Json& out, ContentWriter&) { out = value; }
+    static void Read(bool& value, const Json& in, ContentReader& reader);
+    static void Write(bool value, Json& out, ContentWriter&);
 };
 
 template <>
@@ -68,7 +88,7 @@ struct Codec<int> {
     static void Read(int& value, const Json& in, ContentReader& reader) {
         value = ReadInt(in, reader);
     }
-    static void Write(int value, Json& out, ContentWriter&) { out = value; }
+    static void Write(int value, Json& out, ContentWriter&);
 };
 
 template <>
@@ -81,40 +101,18 @@ struct Codec<float> {
 
 template <>
 struct Codec<std::string> {
-    static void Read(std::string& value, const Json& in, ContentReader& reader) {
-        if (in.is_null()) {
-            value.clear();
-            return;
-        }
-        if (!in.is_string())
-            reader.Fail(std::string("expected a text, got ") + std::string(JsonKind(in)));
-        value = in.get<std::string>();
-    }
-    static void Write(const std::string& value, Json& out, ContentWriter&) { out = value; }
+    static void Read(std::string& value, const Json& in, ContentReader& reader);
+    static void Write(const std::string& value, Json& out, ContentWriter&);
 };
 
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& value, const Json& in, ContentReader& reader) {
-        const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
-        if (!info) reader.Fail("this enumeration is not registered");
-        if (!in.is_string()) {
-            reader.Fail("expected a member name of " + info->name + ", got " +
-                        std::string(JsonKind(in)));
-        }
-        const auto member = info->ValueOf(in.get<std::string>());
-        if (!member)
-            reader.Fail("'" + in.get<std::string>() + "' is not a member of " + info->name);
-        value = static_cast<E>(*member);
+        value = static_cast<E>(
+            ReadEnumMember(TypeRegistry::Instance().FindEnum(typeid(E)), in, reader));
     }
     static void Write(E value, Json& out, ContentWriter&) {
-        const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
-        const auto name = info ? info->NameOf(static_cast<int>(value)) : std::nullopt;
-        if (name) {
-            out = std::string(*name);
-        } else {
-            out = static_cast<int>(value);
-        }
+        WriteEnumMember(TypeRegistry::Instance().FindEnum(typeid(E)), static_cast<int>(value), out);
     }
 };
 
@@ -127,7 +125,7 @@ struct Codec<Vector2> {
     }
     static void Write(Vector2 v, Json& out, ContentWriter&) {
         const float f[] = {v.x, v.y};
-        out = FloatsToJson(f, 2);
+        WriteFloats(f, 2, out);
     }
 };
 
@@ -140,7 +138,7 @@ struct Codec<Vector3> {
     }
     static void Write(Vector3 v, Json& out, ContentWriter&) {
         const float f[] = {v.x, v.y, v.z};
-        out = FloatsToJson(f, 3);
+        WriteFloats(f, 3, out);
     }
 };
 
@@ -153,7 +151,7 @@ struct Codec<Vector4> {
     }
     static void Write(Vector4 v, Json& out, ContentWriter&) {
         const float f[] = {v.x, v.y, v.z, v.w};
-        out = FloatsToJson(f, 4);
+        WriteFloats(f, 4, out);
     }
 };
 
@@ -169,7 +167,7 @@ struct Codec<Quaternion> {
     static void Read(Quaternion& q, const Json& in, ContentReader& reader);
     static void Write(Quaternion q, Json& out, ContentWriter&) {
         const float f[] = {q.x, q.y, q.z, q.w};
-        out = FloatsToJson(f, 4);
+        WriteFloats(f, 4, out);
     }
 };
 
@@ -178,7 +176,7 @@ struct Codec<Color> {
     static void Read(Color& c, const Json& in, ContentReader& reader);
     static void Write(Color c, Json& out, ContentWriter&) {
         const float f[] = {c.r, c.g, c.b, c.a};
-        out = FloatsToJson(f, 4);
+        WriteFloats(f, 4, out);
     }
 };
 
@@ -203,45 +201,39 @@ struct Codec<Gradient> {
 template <class T>
 struct Codec<std::vector<T>> {
     static void Read(std::vector<T>& list, const Json& in, ContentReader& reader) {
-        if (!in.is_array())
-            reader.Fail(std::string("expected a list, got ") + std::string(JsonKind(in)));
-        std::vector<T> read(in.size());
-        for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::size_t size = ReadListSize(in, reader);
+        std::vector<T> read(size);
+        for (std::size_t i = 0; i < size; ++i) {
             auto scope = reader.At(i);
             if constexpr (std::is_same_v<T, bool>) {
                 bool b = false;
-                Codec<bool>::Read(b, in[i], reader);
+                Codec<bool>::Read(b, ListElement(in, i), reader);
                 read[i] = b;
             } else {
-                Codec<T>::Read(read[i], in[i], reader);
+                Codec<T>::Read(read[i], ListElement(in, i), reader);
             }
         }
         list = std::move(read);
     }
     static void Write(const std::vector<T>& list, Json& out, ContentWriter& writer) {
-        out = Json::array();
-        for (const auto& item : list) {
-            Json element;
-            Codec<T>::Write(item, element, writer);
-            out.push_back(std::move(element));
-        }
+        StartList(out);
+        for (const auto& item : list) Codec<T>::Write(item, AppendListElement(out), writer);
     }
 };
 
 template <class T>
 struct Codec<Ref<T>> {
     static void Read(Ref<T>& ref, const Json& in, ContentReader& reader) {
-        if (in.is_null()) {
+        const std::optional<std::string_view> text = ReadLinkText(in, reader);
+        if (!text) {
             ref.Reset();
             return;
         }
-        if (!in.is_string())
-            reader.Fail(std::string("expected a link, got ") + std::string(JsonKind(in)));
         static const LinkType type = LinkType::For<T>();
-        ref = Ref<T>(static_cast<T*>(reader.ResolveLink(in.get<std::string>(), type)));
+        ref = Ref<T>(static_cast<T*>(reader.ResolveLink(*text, type)));
     }
     static void Write(const Ref<T>& ref, Json& out, ContentWriter& writer) {
-        out = writer.LinkText(ref.Get());
+        WriteLink(ref.Get(), out, writer);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/asset_database.h"
 #include "engine/content/codec.h"

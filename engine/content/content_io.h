@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -11,6 +11,7 @@
 
 namespace engine {
 
+// Declared, not defined: the sources that read or write JSON include <nlohmann/json.hpp>.
 using Json = nlohmann::ordered_json;
 
 class AssetDatabase;

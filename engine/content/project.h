@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/content/content_io.h"
+#include "engine/content/project_user.h"
 #include "engine/math/layer_mask.h"
 
 namespace engine {
@@ -53,13 +55,5 @@ std::vector<std::string> ProjectSections();
 // Reads <contentRoot>/project.json. Throws ContentError when it is missing or refused.
 ProjectSettings LoadProject(const std::filesystem::path& contentRoot);
 ProjectSettings ParseProject(const Json& document, const std::filesystem::path& contentRoot);
-
-// A module that takes settings from the project (the physics world its collision matrix): the
-// engine hands them over when the module is added and whenever the project changes.
-class ProjectUser {
-public:
-    virtual ~ProjectUser() = default;
-    virtual void UseProject(const ProjectSettings& project) = 0;
-};
 
 }  // namespace engine

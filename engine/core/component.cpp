@@ -25,10 +25,6 @@ Transform& Component::GetTransform() const {
     return owner_->GetTransform();
 }
 
-EngineCore& Component::GetEngine() const {
-    return owner_->GetEngine();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -44,7 +44,8 @@ public:
     SceneObject& Owner() const { return *owner_; }
     bool HasOwner() const { return owner_ != nullptr; }
     Transform& GetTransform() const;
-    EngineCore& GetEngine() const;
+    // The engine its object lives in (an object never changes engines).
+    EngineCore& GetEngine() const { return *engine_; }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -66,6 +67,7 @@ private:
     friend class RoutineScheduler;
 
     SceneObject* owner_ = nullptr;
+    EngineCore* engine_ = nullptr;
     const TypeInfo* type_ = nullptr;
     std::uint64_t sequence_ = 0;  // creation order, the tie-break of equal execution orders
     int executionOrder_ = 0;

@@ -66,12 +66,14 @@ EngineCore::EngineCore(const EngineSettings& settings) : random_(settings.seed) 
     }();
     (void)namesInstalled;
     gAlive.push_back(this);
+    UpdateCurrent();
 }
 
 EngineCore::~EngineCore() {
     DestroyModules();
     std::erase(gAlive, this);
     std::erase(gTicking, this);
+    UpdateCurrent();
 }
 
 EngineCore& EngineCore::Current() {
@@ -80,20 +82,25 @@ EngineCore& EngineCore::Current() {
     return *engine;
 }
 
-EngineCore* EngineCore::TryCurrent() {
-    if (!gTicking.empty()) return gTicking.back();
-    return gAlive.empty() ? nullptr : gAlive.back();
+void EngineCore::UpdateCurrent() {
+    if (!gTicking.empty()) {
+        current_ = gTicking.back();
+    } else {
+        current_ = gAlive.empty() ? nullptr : gAlive.back();
+    }
 }
 
 EngineCore::FrameScope::FrameScope(EngineCore& engine) : engine_(engine) {
     if (engine.inTick_) throw std::logic_error("Engine::Tick was called from inside a frame");
     engine.inTick_ = true;
     gTicking.push_back(&engine);
+    UpdateCurrent();
 }
 
 EngineCore::FrameScope::~FrameScope() {
     engine_.inTick_ = false;
     if (!gTicking.empty() && gTicking.back() == &engine_) gTicking.pop_back();
+    UpdateCurrent();
 }
 
 void EngineCore::Adopt(std::unique_ptr<EngineModule> module) {

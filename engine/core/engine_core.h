@@ -37,7 +37,8 @@ public:
     // The engine whose frame is running; outside every frame, the newest engine alive. Static
     // facades (Time, Physics, LayerMask's names) act on it.
     static EngineCore& Current();
-    static EngineCore* TryCurrent();
+    // Every static facade call asks, so it is one load.
+    static EngineCore* TryCurrent() { return current_; }
 
     bool InTick() const { return inTick_; }
 
@@ -133,6 +134,11 @@ protected:
 
 private:
     friend class Engine;
+
+    // Which engine is current, worked out again whenever an engine is made, goes, or starts or
+    // ends a frame.
+    static void UpdateCurrent();
+    static inline EngineCore* current_ = nullptr;
 
     struct PhaseEntry {
         int order;

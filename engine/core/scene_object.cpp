@@ -23,9 +23,10 @@ std::unique_ptr<Transform> MakeTransform(const TypeInfo* kind) {
 }  // namespace
 
 SceneObject::SceneObject(Scene& scene, std::string name, const TypeInfo* transformKind)
-    : Object(std::move(name)), scene_(&scene) {
+    : Object(std::move(name)), scene_(&scene), engine_(&scene.GetEngine()) {
     std::unique_ptr<Transform> transform = MakeTransform(transformKind);
     transform->owner_ = this;
+    transform->engine_ = engine_;
     transform->type_ = transformKind ? transformKind : TypeRegistry::Instance().Find<Transform>();
     transform->sequence_ = GetEngine().NextComponentSequence();
     transform_ = transform.get();
@@ -36,10 +37,6 @@ SceneObject::~SceneObject() {
     // Children first, then components from the last to the first, the transform last.
     children_.clear();
     while (!components_.empty()) components_.pop_back();
-}
-
-EngineCore& SceneObject::GetEngine() const {
-    return scene_->GetEngine();
 }
 
 void SceneObject::SetLayer(int layer) {
@@ -74,6 +71,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
                                std::uint32_t callbacks, int executionOrder) {
     Component& attached = *component;
     attached.owner_ = this;
+    attached.engine_ = engine_;
     attached.type_ = type;
     attached.callbacks_ = callbacks;
     attached.executionOrder_ = executionOrder;

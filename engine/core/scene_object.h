@@ -41,7 +41,7 @@ public:
 
     Transform& GetTransform() const { return *transform_; }
     Scene& GetScene() const { return *scene_; }
-    EngineCore& GetEngine() const;
+    EngineCore& GetEngine() const { return *engine_; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;
@@ -91,6 +91,7 @@ private:
                       std::uint32_t callbacks, int executionOrder);
 
     Scene* scene_;
+    EngineCore* engine_;  // its scene's, kept at hand: every life-cycle change asks for it
     SceneObject* parent_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

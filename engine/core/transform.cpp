@@ -18,16 +18,10 @@ Vector3 Divide(Vector3 v, Vector3 by) {
 
 }  // namespace
 
-void Transform::Touch() {
-    ++version_;
-    if (HasOwner()) Owner().GetEngine().TransformChanged();
-    MarkWorldStale();
-}
-
 void Transform::MarkWorldStale() {
     if (worldStale_) return;
     worldStale_ = true;
-    if (!HasOwner()) return;
+    if (!HasOwner() || Owner().ChildCount() == 0) return;
     // A loop with a stack of its own, not recursion: hierarchies may be deep.
     static thread_local std::vector<SceneObject*> pending;
     const std::size_t base = pending.size();
@@ -61,32 +55,14 @@ const Transform::WorldPose& Transform::World() const {
     return world_;
 }
 
-void Transform::SetLocalPosition(Vector3 position) {
-    localPosition_ = position;
-    Touch();
-}
-
 void Transform::SetLocalRotation(Quaternion rotation) {
     localRotation_ = rotation.Normalized();
     Touch();
 }
 
-void Transform::SetLocalScale(Vector3 scale) {
-    localScale_ = scale;
-    Touch();
-}
-
-Vector3 Transform::Position() const {
-    return World().position;
-}
-
 void Transform::SetPosition(Vector3 position) {
     const Transform* parent = Parent();
     SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
-}
-
-Quaternion Transform::Rotation() const {
-    return World().rotation;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
@@ -97,10 +73,6 @@ void Transform::SetRotation(Quaternion rotation) {
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
     SetPosition(position);
     SetRotation(rotation);
-}
-
-Vector3 Transform::LossyScale() const {
-    return World().lossyScale;
 }
 
 void Transform::SetForward(Vector3 direction) {

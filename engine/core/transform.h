@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_core.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
@@ -18,24 +19,30 @@ namespace engine {
 class Transform : public Component {
 public:
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 position);
+    void SetLocalPosition(Vector3 position) {
+        localPosition_ = position;
+        Touch();
+    }
     Quaternion LocalRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion rotation);
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector3 scale);
+    void SetLocalScale(Vector3 scale) {
+        localScale_ = scale;
+        Touch();
+    }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
-    // World space.
-    Vector3 Position() const;
+    // World space. A root's world pose is its local one, read straight through.
+    Vector3 Position() const { return IsRoot() ? localPosition_ : World().position; }
     void SetPosition(Vector3 position);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const { return IsRoot() ? localRotation_ : World().rotation; }
     void SetRotation(Quaternion rotation);
     void SetPositionAndRotation(Vector3 position, Quaternion rotation);
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     // The world scale as far as a scale vector can express it (exact without skew).
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const { return IsRoot() ? localScale_ : World().lossyScale; }
 
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
@@ -82,7 +89,12 @@ private:
         Vector3 lossyScale;
     };
 
-    void Touch();
+    bool IsRoot() const { return !HasOwner() || !Owner().Parent(); }
+    void Touch() {
+        ++version_;
+        if (HasOwner()) GetEngine().TransformChanged();
+        if (!worldStale_) MarkWorldStale();
+    }
     // The subtree's cached world poses are out of date. A stale transform's descendants are
     // all stale too, which lets the walk stop early.
     void MarkWorldStale();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/project.h"
+#include "engine/content/project_user.h"
 #include "engine/core/module.h"
 #include "engine/physics/physics.h"
 

@@ -1,5 +1,6 @@
 #include "engine/physics/rigidbody.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/content/codec.h"

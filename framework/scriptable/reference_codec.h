@@ -5,61 +5,52 @@
 // where the link may be null (a missing variable or set). Exactly one of the two keys.
 
 #include <string>
+#include <string_view>
 
 #include "engine/content/codec.h"
 
 namespace Quillfen::References {
+
+// The parts of a reference as authored: exactly one of them is set.
+struct ReferenceParts {
+    const engine::Json* constant = nullptr;
+    const engine::Json* link = nullptr;
+};
+
+// Finds the parts of a reference whose link goes under `linkKey`, failing on anything but an
+// object with exactly one of them. Out of line, as every file that holds a reference sees this.
+ReferenceParts ReadReferenceParts(const engine::Json& in, std::string_view linkKey,
+                                  engine::ContentReader& reader);
+// Makes `out` an object and returns its member `key`, to be written in place.
+engine::Json& WriteReferencePart(engine::Json& out, std::string_view key);
 
 template <class R>
 struct ReferenceCodec {
     static inline const std::string kConstantKey = "constant";
 
     static void Read(R& ref, const engine::Json& in, engine::ContentReader& reader) {
-        if (!in.is_object()) {
-            reader.Fail("expected " + Form() + ", got " + std::string(engine::JsonKind(in)));
-        }
-        RejectUnknownKeys(in, reader);
-        const auto constant = in.find(kConstantKey);
-        const auto link = in.find(std::string(R::kLinkKey));
-        if (constant != in.end() && link != in.end()) {
-            reader.Fail("a reference takes either \"constant\" or \"" + std::string(R::kLinkKey) +
-                        "\", not both");
-        }
-        if (constant == in.end() && link == in.end()) reader.Fail("expected " + Form());
+        const ReferenceParts parts = ReadReferenceParts(in, R::kLinkKey, reader);
 
         // Fields the content does not mention keep their values, as for any authored record.
         R read = ref;
-        read.useConstant = constant != in.end();
+        read.useConstant = parts.constant != nullptr;
         if (read.useConstant) {
             auto scope = reader.At(kConstantKey);
-            engine::Codec<decltype(read.Constant)>::Read(read.Constant, *constant, reader);
+            engine::Codec<decltype(read.Constant)>::Read(read.Constant, *parts.constant, reader);
         } else {
             auto scope = reader.At(R::kLinkKey);
-            engine::Codec<decltype(read.Reference)>::Read(read.Reference, *link, reader);
+            engine::Codec<decltype(read.Reference)>::Read(read.Reference, *parts.link, reader);
         }
         ref = std::move(read);
     }
 
     static void Write(const R& ref, engine::Json& out, engine::ContentWriter& writer) {
-        out = engine::Json::object();
         if (ref.useConstant) {
-            engine::Codec<decltype(ref.Constant)>::Write(ref.Constant, out[kConstantKey], writer);
+            engine::Codec<decltype(ref.Constant)>::Write(
+                ref.Constant, WriteReferencePart(out, kConstantKey), writer);
         } else {
-            engine::Codec<decltype(ref.Reference)>::Write(ref.Reference,
-                                                          out[std::string(R::kLinkKey)], writer);
-        }
-    }
-
-private:
-    static std::string Form() {
-        return "{\"constant\": value} or {\"" + std::string(R::kLinkKey) + "\": \"asset:path\"}";
-    }
-
-    static void RejectUnknownKeys(const engine::Json& in, engine::ContentReader& reader) {
-        for (auto it = in.begin(); it != in.end(); ++it) {
-            if (it.key() == kConstantKey || it.key() == R::kLinkKey) continue;
-            auto scope = reader.At(it.key());
-            reader.Fail("unknown field '" + it.key() + "' of a reference: expected " + Form());
+            engine::Codec<decltype(ref.Reference)>::Write(
+                ref.Reference, WriteReferencePart(out, R::kLinkKey), writer);
         }
     }
 };

@@ -1,5 +1,7 @@
 #include "engine/geometry/mesh.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/asset_database.h"
 #include "engine/content/content_io.h"
 #include "engine/core/log.h"

@@ -51,9 +51,12 @@ Soup Cloud() {
     for (int i = 0; i < 400; ++i) {
         const Vector3 a{place(random), place(random), place(random)};
         const float scale = i % 50 == 0 ? 10.0f : 1.0f;
-        soup.Add(
-            a, a + Vector3{size(random), size(random), size(random)} * scale,
-            a + Vector3{size(random), size(random), size(random)} * scale * (i % 7 ? 1 : 0.01f));
+        // The last corner is drawn first, as the figures below were taken: the arguments of a
+        // call are evaluated in whatever order the compiler likes.
+        const Vector3 c =
+            a + Vector3{size(random), size(random), size(random)} * scale * (i % 7 ? 1 : 0.01f);
+        const Vector3 b = a + Vector3{size(random), size(random), size(random)} * scale;
+        soup.Add(a, b, c);
     }
     return soup;
 }

@@ -35,8 +35,8 @@ TEST_F(Physics2DTest, RayStopsAtTheFirstColliderOnTheMask) {
     EXPECT_EQ(blocked.GetTransform(), &wall->GetTransform());
     EXPECT_NEAR(blocked.distance, 1.5f, 1e-5f);
     EXPECT_NEAR(blocked.fraction, 0.3f, 1e-5f);
-    EXPECT_EQ(blocked.point, Vector2(1.5f, 0));
-    EXPECT_EQ(blocked.normal, Vector2(-1, 0));
+    EXPECT_EQ(blocked.point, (Vector2{1.5f, 0}));
+    EXPECT_EQ(blocked.normal, (Vector2{-1, 0}));
 
     const auto seen = Physics2D::Raycast({0, 0}, {0.5f, 0}, 5, ~(1 << kWalls));
     ASSERT_TRUE(seen) << "the wall's layer is left out; the direction need not be unit length";

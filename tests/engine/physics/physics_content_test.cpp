@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/content/content_error.h"
 #include "engine/content/content_io.h"
 #include "engine/core/type_registry.h"
@@ -45,7 +47,7 @@ TEST_F(PhysicsContentTest, CollidersReadTheirOwnAndTheirBaseFields) {
     reader.ReadFields(*type, capsule, Json::parse(R"({"isTrigger": true, "center": [0, 1, 0],
         "radius": 0.4, "height": 1.8, "direction": 2})"));
     EXPECT_TRUE(capsule.IsTrigger());
-    EXPECT_EQ(capsule.Center(), Vector3(0, 1, 0));
+    EXPECT_EQ(capsule.Center(), (Vector3{0, 1, 0}));
     EXPECT_FLOAT_EQ(capsule.Radius(), 0.4f);
     EXPECT_FLOAT_EQ(capsule.Height(), 1.8f);
     EXPECT_EQ(capsule.Direction(), 2);

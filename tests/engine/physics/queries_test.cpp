@@ -56,7 +56,7 @@ TEST_P(RaycastCases, HitsTheClosestWantedCollider) {
     if (!found) return;
     EXPECT_EQ(hit.collider->Name(), c.expected);
     EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
-    EXPECT_EQ(hit.point, Vector3(0, 10 - c.distance, 0));
+    EXPECT_EQ(hit.point, (Vector3{0, 10 - c.distance, 0}));
     EXPECT_EQ(hit.normal, Vector3::Up());
     EXPECT_EQ(hit.GetTransform(), &hit.collider->GetTransform());
 }

@@ -88,9 +88,9 @@ TEST_F(RigidbodyTest, ForcesOfOneStepAddUp) {
     body.SetVelocity({1, 0, 0});
     body.AddForce({0, 0, 4}, ForceMode::VelocityChange);
     body.AddForce({0, 0, 4}, ForceMode::Impulse);
-    EXPECT_EQ(body.Velocity(), Vector3(1, 0, 0)) << "a set velocity shows at once";
+    EXPECT_EQ(body.Velocity(), (Vector3{1, 0, 0})) << "a set velocity shows at once";
     Steps(1);
-    EXPECT_EQ(body.Velocity(), Vector3(1, 0, 6));
+    EXPECT_EQ(body.Velocity(), (Vector3{1, 0, 6}));
 }
 
 TEST_F(RigidbodyTest, DragSlowsByItsFactorEachStep) {
@@ -139,11 +139,11 @@ TEST_F(RigidbodyTest, MovesTakeEffectAtOnceAndKeepTheVelocity) {
     body.MoveRotation(turned);
     body.MovePosition({5, 0, 0});
     EXPECT_EQ(body.GetTransform().Rotation(), turned);
-    EXPECT_EQ(body.GetTransform().Position(), Vector3(5, 0, 0));
-    EXPECT_EQ(body.Velocity(), Vector3(0, 0, 2));
+    EXPECT_EQ(body.GetTransform().Position(), (Vector3{5, 0, 0}));
+    EXPECT_EQ(body.Velocity(), (Vector3{0, 0, 2}));
     Steps(1);
     EXPECT_EQ(body.Rotation(), turned);
-    EXPECT_EQ(body.Position(), Vector3(5, 0, 2 * kStep));
+    EXPECT_EQ(body.Position(), (Vector3{5, 0, 2 * kStep}));
 }
 
 TEST_F(RigidbodyTest, TransformMovedByCodeTeleportsTheBody) {
@@ -153,8 +153,8 @@ TEST_F(RigidbodyTest, TransformMovedByCodeTeleportsTheBody) {
     Steps(1);
     body.GetTransform().SetPosition({0, 50, 0});
     Steps(1);
-    EXPECT_EQ(body.Position(), Vector3(kStep, 50, 0));
-    EXPECT_EQ(body.Velocity(), Vector3(1, 0, 0));
+    EXPECT_EQ(body.Position(), (Vector3{kStep, 50, 0}));
+    EXPECT_EQ(body.Velocity(), (Vector3{1, 0, 0}));
 }
 
 TEST_F(RigidbodyTest, RestsOnAStaticFloor) {
@@ -180,7 +180,7 @@ TEST_F(RigidbodyTest, CollidersBelowTheBodyMoveWithIt) {
     // The child's sphere, one unit below the body, rests on the floor.
     EXPECT_NEAR(wheel.GetTransform().Position().y, 0.5f, 0.02f);
     EXPECT_NEAR(body.Position().y, 1.5f, 0.02f);
-    EXPECT_EQ(body.CenterOfMass(), Vector3(0, -1, 0)) << "the centre of its only collider";
+    EXPECT_EQ(body.CenterOfMass(), (Vector3{0, -1, 0})) << "the centre of its only collider";
     body.SetCenterOfMass(Vector3::Zero());
     Steps(1);
     EXPECT_EQ(body.CenterOfMass(), Vector3::Zero());

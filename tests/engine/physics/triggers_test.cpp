@@ -163,10 +163,10 @@ TEST_F(TriggersTest, ManualSimulationStepsOnlyWhenAsked) {
     ball.SetVelocity({1, 0, 0});
     Physics::SetAutoSimulation(false);
     Steps(10);
-    EXPECT_EQ(ball.Position(), Vector3(0, 10, 0));
+    EXPECT_EQ(ball.Position(), (Vector3{0, 10, 0}));
     Physics::Simulate(kStep);
-    EXPECT_EQ(ball.Position(), Vector3(kStep, 10 - 9.81f * kStep * kStep, 0));
-    EXPECT_EQ(ball.Velocity(), Vector3(1, -9.81f * kStep, 0));
+    EXPECT_EQ(ball.Position(), (Vector3{kStep, 10 - 9.81f * kStep * kStep, 0}));
+    EXPECT_EQ(ball.Velocity(), (Vector3{1, -9.81f * kStep, 0}));
     Physics::SetAutoSimulation(true);
     Steps(1);
     EXPECT_NEAR(ball.Velocity().y, -9.81f * 2 * kStep, 1e-5f);

@@ -1,5 +1,7 @@
 #include "engine/spline/path_creator.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/content_io.h"
 #include "engine/runtime/engine.h"
 #include "support/engine_fixture.h"

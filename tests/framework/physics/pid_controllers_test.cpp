@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/codec.h"
 #include "engine/content/content_error.h"
 #include "engine/content/content_io.h"
