@@ -5,6 +5,7 @@
 
 #include "app/content_dir.h"
 #include "app/play.h"
+#include "app/tool_bake_navmesh.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
 
@@ -50,6 +51,13 @@ int RunCommandLine(int argc, char** argv) {
     makeTrack->add_option("SCENE", trackScene, "Scene name from the project")->required();
     makeTrack->add_option("OBJECT", trackObject, "Only the track of this object (id or name)");
     makeTrack->add_option("--content", trackContent, kContentHelp);
+    std::string navScene, navContent;
+    CLI::App* bakeNavMesh = tool->add_subcommand(
+        "bake-navmesh",
+        "Build the navigation mesh of a scene from its geometry and store it beside the scene, in "
+        "the content folder");
+    bakeNavMesh->add_option("SCENE", navScene, "Scene name from the project")->required();
+    bakeNavMesh->add_option("--content", navContent, kContentHelp);
 
     try {
         app.parse(argc, argv);
@@ -67,6 +75,7 @@ int RunCommandLine(int argc, char** argv) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
     }
+    if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     return RunPlay(play);
 }
 

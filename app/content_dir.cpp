@@ -34,6 +34,13 @@ bool IsBuiltInContent(const fs::path& folder) {
     return real == fs::weakly_canonical(QUILLFEN_CONTENT_DIR, error) && !error;
 }
 
+std::string WroteInto(const fs::path& folder) {
+    return "wrote into the content folder " + fs::weakly_canonical(folder).string() +
+           (IsBuiltInContent(folder)
+                ? " (the built-in content of the source tree; --content DIR writes elsewhere)"
+                : "");
+}
+
 std::string CheckContentFolder(const fs::path& folder) {
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);

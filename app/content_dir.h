@@ -24,6 +24,10 @@ std::string CheckContentFolder(const std::filesystem::path& folder);
 // when nothing else is named, and says so.
 bool IsBuiltInContent(const std::filesystem::path& folder);
 
+// What a tool says after writing into the folder: "wrote into the content folder /x/content",
+// and whether that is the source tree's own content.
+std::string WroteInto(const std::filesystem::path& folder);
+
 // "the project has no scene named 'x'; its scenes are race, turntable".
 std::string UnknownScene(const engine::ProjectSettings& project, const std::string& name);
 

@@ -22,6 +22,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "framework/scriptable/variables.h"
+#include "game/ai/runner_ai_controller.h"
 #include "game/runner/character_controller.h"
 #include "game/track/path_follower.h"
 
@@ -139,10 +140,13 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
     }
     const std::string& product = engine.Project().productName;
 
-    // There is no window or touch yet: every runner is told to run, as a held finger does.
+    // There is no window or touch yet: the player is told to run, as a held finger does; the
+    // computer runners race by their AI.
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene->RootCount(); ++i) CollectRunners(scene->RootAt(i), runners);
-    for (CharacterController* runner : runners) runner->Run(1);
+    for (CharacterController* runner : runners) {
+        if (!runner->GetComponent<RunnerAIController>()) runner->Run(1);
+    }
 
     const float frame = 1.0f / options.frameRate;
     const int frames = static_cast<int>(options.seconds * options.frameRate + 0.5f);

@@ -150,11 +150,7 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
         engine::WriteFileAtomically(engine::ContentFile(contentDir, entry->file),
                                     engine::FormatContent(engine::SaveScene(scene)));
         out << "saved " << entry->file << '\n';
-        out << "wrote into the content folder " << fs::weakly_canonical(contentDir).string()
-            << (IsBuiltInContent(contentDir)
-                    ? " (the built-in content of the source tree; --content DIR writes elsewhere)"
-                    : "")
-            << '\n';
+        out << WroteInto(contentDir) << '\n';
         for (engine::SceneObject* root : roots) engine.GetLifecycle().DestroyNow(*root);
         return 0;
     } catch (const std::exception& error) {

@@ -1,7 +1,8 @@
 // Runners racing on a generated track (capsule bodies, ground rays, path followers, PID-driven
-// controllers), stepped for 60 simulated seconds at 50 Hz; and the path followers alone, 1,000
-// of them over 5 paths. Reports simulated seconds per wall second and heap allocations per
-// physics step or frame in the steady state (the goal is zero).
+// controllers), stepped for 60 simulated seconds at 50 Hz, told to run or raced by the computer
+// runners' state machine; and the path followers alone, 1,000 of them over 5 paths. Reports
+// simulated seconds per wall second and heap allocations per physics step or frame in the
+// steady state (the goal is zero).
 
 #include <benchmark/benchmark.h>
 
@@ -9,13 +10,38 @@
 #include <random>
 
 #include "alloc_counter.h"
+#include "game/ai/runner_actions.h"
+#include "game/ai/runner_ai_controller.h"
 #include "race_builder.h"
 
 namespace {
 
 constexpr float kStep = 0.02f;
 
-void BM_RunnersOnTrack(benchmark::State& state) {
+// The computer runners' graph as the built-in content authors it, the first runner playing the
+// player: the others keep up with it by the catch-up law and steer back when off the track.
+void DriveByAI(engine::Engine& engine, const std::vector<CharacterController*>& runners) {
+    using Quillfen::PluggableAI::State;
+    using Quillfen::PluggableAI::Transition;
+    auto& assets = engine.Assets();
+    auto& player = assets.Create<PathFollowerVariable>("PlayerFollower");
+    player.value = runners.front()->GetComponent<PathFollower>();
+    auto& goForward = assets.Create<GoForward>("GoForward");
+    goForward.playerPathFollower = PathFollowerReference(engine::Ref<PathFollowerVariable>(player));
+    goForward.minMaxSpeedCoefficient = {0.8f, 1.2f};
+    goForward.minMaxTDeltaWithPlayer = {-0.05f, 0.05f};
+    auto& isOnPath = assets.Create<IsOnPath>("IsOnPath");
+    auto& onPath = assets.Create<State>("OnPath");
+    auto& offPath = assets.Create<State>("OffPath");
+    onPath.actions = {goForward, assets.Create<StopTurning>("StopTurning")};
+    onPath.transitions = {Transition{isOnPath, nullptr, offPath}};
+    offPath.actions = {goForward, assets.Create<TurnToPath>("TurnToPath")};
+    offPath.transitions = {Transition{isOnPath, onPath, nullptr}};
+    for (std::size_t i = 1; i < runners.size(); ++i)
+        runners[i]->Owner().AddComponent<RunnerAIController>().currentState = onPath;
+}
+
+void RunRunners(benchmark::State& state, bool byAI) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         engine::Engine engine;
@@ -23,7 +49,12 @@ void BM_RunnersOnTrack(benchmark::State& state) {
         engine::PathCreator& track = race.Loop("track", 400, 24, true, 10);
         auto runners = race.SpreadRunners(track.Path(), count, 2);
         engine.Tick(kStep);
-        for (CharacterController* runner : runners) runner->Run(1);
+        if (byAI) {
+            runners.front()->Run(1);
+            DriveByAI(engine, runners);
+        } else {
+            for (CharacterController* runner : runners) runner->Run(1);
+        }
         for (int i = 0; i < 100; ++i) engine.Tick(kStep);  // up to speed before measuring
 
         const long long allocationsBefore = AllocationCount();
@@ -43,7 +74,21 @@ void BM_RunnersOnTrack(benchmark::State& state) {
         state.counters["mean_speed"] = speed / static_cast<float>(count);
     }
 }
+
+void BM_RunnersOnTrack(benchmark::State& state) {
+    RunRunners(state, false);
+}
 BENCHMARK(BM_RunnersOnTrack)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_AIRunnersOnTrack(benchmark::State& state) {
+    RunRunners(state, true);
+}
+BENCHMARK(BM_AIRunnersOnTrack)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Moves every follower along, a third of them off the track surface so that they search every
 // physics step, as runners on shortcuts and in the air do.

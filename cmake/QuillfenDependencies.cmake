@@ -11,6 +11,15 @@ find_package(box2d REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
   libavutil>=57)
+# Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
+add_library(quillfen_recast INTERFACE IMPORTED)
+target_include_directories(quillfen_recast INTERFACE "${RECAST_INCLUDE_DIR}")
+target_link_libraries(quillfen_recast
+  INTERFACE "${DETOUR_CROWD_LIBRARY}" "${DETOUR_LIBRARY}" "${RECAST_LIBRARY}")
 
 if(QUILLFEN_TESTS)
   find_package(GTest REQUIRED)

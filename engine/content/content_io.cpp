@@ -7,27 +7,13 @@
 
 #include "engine/content/asset_database.h"
 #include "engine/content/codec.h"
+#include "engine/content/json_file.h"
 #include "engine/core/engine_core.h"
 #include "engine/core/type_registry.h"
 #include "engine/math/layer_mask.h"
 
 namespace engine {
 namespace {
-
-// JSON pointer escaping: "~" becomes "~0" and "/" becomes "~1".
-std::string EscapeToken(const std::string& token) {
-    std::string out;
-    for (char c : token) {
-        if (c == '~') {
-            out += "~0";
-        } else if (c == '/') {
-            out += "~1";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 constexpr std::string_view kAssetPrefix = "asset:";
 constexpr std::string_view kTemplatePrefix = "template:";
@@ -61,7 +47,7 @@ std::string ContentReader::JsonPath() const {
     std::string path;
     for (const std::string& token : path_) {
         path += '/';
-        path += EscapeToken(token);
+        path += EscapeJsonPointerToken(token);
     }
     return path;
 }

@@ -12,9 +12,8 @@
 #include <vector>
 
 namespace engine {
-namespace {
 
-std::string EscapePointerToken(std::string_view token) {
+std::string EscapeJsonPointerToken(std::string_view token) {
     std::string out;
     for (char c : token) {
         if (c == '~') {
@@ -27,6 +26,7 @@ std::string EscapePointerToken(std::string_view token) {
     }
     return out;
 }
+namespace {
 
 // Builds the document as the library's own parser does, but refuses to open a list or an object
 // deeper than kMaxJsonDepth, and remembers where each open one sits for the message.
@@ -115,9 +115,9 @@ private:
                 const bool deepest = i + 1 == open_.size();
                 path += std::to_string(open_[i]->size() - (deepest ? 0 : 1));
             } else if (keys_[i].size() > kLongestKey) {
-                path += EscapePointerToken(keys_[i].substr(0, kLongestKey)) + "...";
+                path += EscapeJsonPointerToken(keys_[i].substr(0, kLongestKey)) + "...";
             } else {
-                path += EscapePointerToken(keys_[i]);
+                path += EscapeJsonPointerToken(keys_[i]);
             }
         }
         return path;

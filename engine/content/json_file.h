@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// A key or index as it stands in a JSON pointer: "~" becomes "~0" and "/" becomes "~1".
+std::string EscapeJsonPointerToken(std::string_view token);
+
 // The deepest nesting of lists and objects a content file may have. Real content nests about ten
 // deep (objects, components, fields, authored calls and their arguments). Every walk over a
 // loaded value recurses once a level (copying and writing in the JSON library, FormatContent,

@@ -8,6 +8,7 @@
 
 #include "engine/content/codec.h"
 #include "engine/core/engine_core.h"
+#include "engine/core/handlers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -124,6 +125,21 @@ void SceneReader::ReadAll(const Json& objects) {
         auto scope = At(i);
         ReadTransform(*created_[i], objects[i]);
         ReadComponentFields(*created_[i], objects[i]);
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        auto scope = At(i);
+        CheckComponents(*created_[i]);
+    }
+}
+
+void SceneReader::CheckComponents(SceneObject& object) {
+    auto scope = At("components");
+    // Component 0 is the transform; the listed ones follow in order.
+    for (std::size_t i = 1; i < object.ComponentCount(); ++i) {
+        if (auto* handler = HandlerOf<ContentReadHandler>(object.ComponentAt(i))) {
+            auto at = At(i - 1);
+            handler->ContentRead(*this);
+        }
     }
 }
 

@@ -25,6 +25,16 @@ bool RegisterTransformKind(std::string key, std::type_index type);
 // deeper is refused when read, like JSON nested too deeply (see kMaxJsonDepth).
 inline constexpr int kMaxHierarchyDepth = 256;
 
+// A component that checks, once every object, field and link of its file has been read and
+// before anything is created, what it can only check against the rest of the file (a baked
+// navigation mesh against the level's geometry, say). It refuses the file through the reader's
+// Fail, which names the file and the component's JSON path.
+class ContentReadHandler {
+public:
+    virtual ~ContentReadHandler() = default;
+    virtual void ContentRead(ContentReader& reader) = 0;
+};
+
 // Reads the objects of a scene or template file into a scene. A file is
 //   {"objects": [{"id": "player", "name": "Player", "active": true, "layer": "Character",
 //                 "parent": null, "transform": {"position": [0, 1, 0], ...},
@@ -50,6 +60,7 @@ private:
     void CreateComponents(SceneObject& object, const Json& entry);
     void ReadComponentFields(SceneObject& object, const Json& entry);
     void ReadTransform(SceneObject& object, const Json& entry);
+    void CheckComponents(SceneObject& object);
     void DestroyCreated();
 
     Scene* target_;

@@ -54,7 +54,7 @@ TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
     std::ostringstream out, errors;
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 2);
     EXPECT_EQ(errors.str(),
-              "the project has no scene named 'nowhere'; its scenes are race, turntable\n");
+              "the project has no scene named 'nowhere'; its scenes are race, turntable, yard\n");
     errors.str("");
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
     EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");

@@ -25,11 +25,12 @@
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
+#include "game/ai/runner_ai_controller.h"
 #include "game/runner/character_controller.h"
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0x085ae1b75066d55cull;
+constexpr std::uint64_t kRecordedHash = 0xa3244c5d353d8d3dull;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 
@@ -63,7 +64,8 @@ private:
     std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-// The race as the headless game plays it: every runner told to run, as a held finger does.
+// The race as the headless game plays it: the player told to run, as a held finger does, and the
+// computer runners raced by their AI.
 std::uint64_t RaceHash() {
     engine::Engine engine;
     engine::ApplyProject(engine, engine::LoadProject(ContentDir()));
@@ -71,8 +73,10 @@ std::uint64_t RaceHash() {
     engine::Scene& scene = *engine.Scenes().LoadScene("race");
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectRunners(scene.RootAt(i), runners);
-    EXPECT_EQ(runners.size(), 4u);
-    for (CharacterController* runner : runners) runner->Run(1);
+    EXPECT_EQ(runners.size(), 8u);
+    for (CharacterController* runner : runners) {
+        if (!runner->GetComponent<RunnerAIController>()) runner->Run(1);
+    }
 
     PoseHash hash;
     for (int second = 1; second <= kSeconds; ++second) {
