@@ -17,11 +17,14 @@ struct PlayOptions {
     float frameRate = 60.0f;  // frames per simulated second
     bool quiet = false;       // only the result, not a line each second
     std::uint64_t seed = 0;   // the engine's random numbers: the same seed, the same race
+    std::string recordFile;   // where to write the race's input, when set
+    std::string replayFile;   // a recording to play instead of the built-in touch
 };
 
 void AddPlayOptions(CLI::App& command, PlayOptions& options);
 // Plays headless; the race's progress and result go to `out`, errors to `errors`. Returns the
-// exit code: 0, 1 when the content refuses, 2 for a scene the project lacks.
+// exit code: 0, 1 when the content or the recording to replay is refused (or the recording
+// cannot be written), 2 for a scene the project lacks.
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors);
 int RunPlay(const PlayOptions& options);
 

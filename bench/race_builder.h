@@ -80,10 +80,15 @@ struct Race {
         return path;
     }
 
+    // Runners made from now on wear this skin template, with the parts a dressed runner has
+    // (testing_support::RunnerSetup::skin); none makes bare runners.
+    engine::SceneObject* skin = nullptr;
+
     // A runner as the game's content authors one, registered among the runners.
     CharacterController& Runner(engine::Vector3 position, engine::Quaternion rotation) {
-        const testing_support::RunnerSetup setup{kCharacterLayer, kGroundLayer, &pathCreators,
-                                                 &vertexPaths, &runners};
+        testing_support::RunnerSetup setup{kCharacterLayer, kGroundLayer, &pathCreators,
+                                           &vertexPaths, &runners};
+        setup.skin = skin;
         return testing_support::AddRunner(scene, setup, position, rotation);
     }
 

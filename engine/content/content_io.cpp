@@ -129,6 +129,9 @@ void ContentReader::ReadFields(const TypeInfo& type, Object& object, const Json&
         if (!field) Fail("unknown field '" + key + "' of " + type.Name());
         ReadField(*field, owner->FieldOwner(object), it.value());
     }
+    for (const TypeInfo* t = &type; t; t = t->Base()) {
+        if (t->Validate()) RunValidator(*t, t->FieldOwner(object));
+    }
 }
 
 void ContentReader::ReadStruct(std::type_index cppType, void* value, const Json& in) {
@@ -141,6 +144,17 @@ void ContentReader::ReadStruct(std::type_index cppType, void* value, const Json&
         auto [owner, field] = FindField(*type, it.key());
         if (!field) Fail("unknown field '" + it.key() + "' of " + type->Name());
         ReadField(*field, value, it.value());
+    }
+    if (type->Validate()) RunValidator(*type, value);
+}
+
+void ContentReader::RunValidator(const TypeInfo& type, void* owner) {
+    try {
+        type.Validate()(owner, *this);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& error) {
+        Fail(error.what());
     }
 }
 

@@ -85,6 +85,7 @@ protected:
 
 private:
     void ReadField(const FieldInfo& field, void* owner, const Json& in);
+    void RunValidator(const TypeInfo& type, void* owner);
 
     AssetDatabase& Assets();
 

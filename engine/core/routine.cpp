@@ -1,6 +1,8 @@
 #include "engine/core/routine.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -10,7 +12,57 @@ namespace engine {
 namespace {
 // Frame times are summed in double; a deadline this close counts as reached.
 constexpr double kTimeTolerance = 1e-6;
+
+// Routine frames freed on a thread, kept by size (in steps of kGrain bytes, up to kClasses
+// steps; larger frames go straight to the heap) for the next routines of that size. The blocks
+// are plain heap blocks: one freed on another thread than it was made on simply joins that
+// thread's lists.
+constexpr std::size_t kGrain = 64;
+constexpr std::size_t kClasses = 16;
+
+struct FramePool {
+    std::array<void*, kClasses> free{};
+    ~FramePool() {
+        closed = true;
+        for (void*& list : free) {
+            while (list) {
+                void* next = *static_cast<void**>(list);
+                ::operator delete(list);
+                list = next;
+            }
+        }
+    }
+    static thread_local bool closed;
+};
+thread_local bool FramePool::closed = false;
+thread_local FramePool gFrames;
+
+std::size_t SizeClass(std::size_t size) {
+    return (size + kGrain - 1) / kGrain - 1;
+}
+
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t kind = SizeClass(size);
+    if (kind >= kClasses || FramePool::closed) return ::operator new(size);
+    if (void* frame = gFrames.free[kind]) {
+        gFrames.free[kind] = *static_cast<void**>(frame);
+        return frame;
+    }
+    return ::operator new((kind + 1) * kGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t kind = SizeClass(size);
+    // Past the pool's end (a routine outliving its thread's pool) the block goes back at once.
+    if (kind >= kClasses || FramePool::closed) {
+        ::operator delete(frame);
+        return;
+    }
+    *static_cast<void**>(frame) = gFrames.free[kind];
+    gFrames.free[kind] = frame;
+}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {

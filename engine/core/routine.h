@@ -35,6 +35,11 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        // Frames come from a small per-thread pool, so that a game starting routines again and
+        // again (a lock after every dash) allocates nothing once it has run a while.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -36,6 +36,14 @@ public:
                ContentWriter& writer) const override {
         Codec<M>::Write(static_cast<const Owner*>(owner)->*member_, out, writer);
     }
+    float* FloatIn(void* owner) const override {
+        if constexpr (std::is_same_v<M, float>) {
+            return &(static_cast<Owner*>(owner)->*member_);
+        } else {
+            return nullptr;
+        }
+    }
+    bool HoldsFloat() const override { return std::is_same_v<M, float>; }
 
 private:
     M C::*member_;
@@ -87,6 +95,16 @@ public:
     requires std::is_base_of_v<C, T> TypeBuilder& Message(std::string name, R (C::*fn)()) {
         info_.messages_.push_back(
             MessageInfo{std::move(name), [fn](Object& o) { (static_cast<T&>(o).*fn)(); }});
+        return *this;
+    }
+
+    // Checks run once every authored field of a value has been read: `check(value, reader)`
+    // refuses it with reader.Fail (inside reader.At scopes to point at the offending part).
+    template <class Check>
+    TypeBuilder& Validate(Check check) {
+        info_.validate_ = [check](void* owner, ContentReader& reader) {
+            check(*static_cast<T*>(owner), reader);
+        };
         return *this;
     }
 

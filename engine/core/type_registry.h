@@ -34,6 +34,10 @@ public:
                       ContentReader& reader) const = 0;
     virtual void Write(const void* owner, nlohmann::ordered_json& out,
                        ContentWriter& writer) const = 0;
+    // Where a plain float field lives in its owner, for what animates fields frame by frame
+    // (clips); null for fields of any other kind.
+    virtual float* FloatIn(void* /*owner*/) const { return nullptr; }
+    virtual bool HoldsFloat() const { return false; }
 };
 
 struct FieldInfo {
@@ -110,6 +114,12 @@ public:
         return toOwner_(const_cast<Object*>(&object));
     }
 
+    // The class's own checks of a value whose fields have all been read (a state that names a
+    // parameter declared in another field): `owner` is FieldOwner of the object, or the struct;
+    // they refuse it through the reader, which names the file and the JSON path. Null when none.
+    using Validator = std::function<void(void* owner, ContentReader& reader)>;
+    const Validator& Validate() const { return validate_; }
+
     std::uint32_t Callbacks() const { return callbacks_; }
     const OrderRule& Order() const { return order_; }
     // The resolved execution order: explicit orders and after/before chains followed.
@@ -142,6 +152,7 @@ private:
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
     std::vector<MessageInfo> messages_;
+    Validator validate_;
     std::uint32_t callbacks_ = 0;
     OrderRule order_;
     mutable std::optional<int> resolvedOrder_;

@@ -9,7 +9,9 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "framework/character/character_animation_controller.h"
 #include "framework/character/ground_detector.h"
+#include "game/runner/bumper.h"
 #include "game/track/path_follower.h"
 
 using engine::Quaternion;
@@ -34,6 +36,8 @@ void CharacterController::OnCreate() {
     trsf = GetTransform();
     groundDetector = GetComponent<Quillfen::Character::GroundDetector>();
     pathFollower = GetComponent<PathFollower>();
+    animationController = GetComponent<Quillfen::Character::CharacterAnimationController>();
+    bumper = GetComponent<Bumper>();
 }
 
 void CharacterController::OnStart() {
@@ -66,6 +70,7 @@ void CharacterController::OnPhysicsStep() {
         if (!stunned) {
             ApplyTorque();
             ApplyVelocity();
+            CarryOutSpecialMove();
         }
     }
     // Locked or stunned, the runner's progress along the track still counts.
@@ -203,5 +208,9 @@ ENGINE_REGISTER_TYPE(CharacterController, "CharacterController") {
         .Field("OnDashOver", &C::OnDashOver)
         .Field("OnBoost", &C::OnBoost)
         .Method("Run", &C::Run)
-        .Method("Stop", &C::Stop);
+        .Method("Stop", &C::Stop)
+        .Method("SpecialMove", &C::SpecialMove)
+        .Method("Stun", &C::Stun)
+        .Method("Boost", &C::Boost)
+        .Message("Stun", &C::Stun);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/bindable_event.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "framework/character/ground_detector.h"
@@ -17,6 +18,10 @@ class Collider;
 class Rigidbody;
 class Transform;
 }  // namespace engine
+namespace Quillfen::Character {
+class CharacterAnimationController;
+}
+class Bumper;
 class PathFollower;
 
 // The runner controller, the same for the player and every computer runner; only the source of
@@ -25,6 +30,11 @@ class PathFollower;
 // steering direction, the track direction under the runner and the ground, drives the body
 // towards them through its PID controllers, and then advances the runner's path follower by the
 // body's real velocity. Commands only set fields that the next physics step reads.
+//
+// Each runner has one special move: a jump, or a dash at the nearest grounded runner ahead,
+// which knocks that runner away with this runner's Bumper and stuns it. SpecialMove arms it and
+// the next physics step carries it out. A lock (after a dash or a boost) and a stun (after being
+// hit) suspend the runner's own control for a while; both are waiting routines in game time.
 class CharacterController : public engine::Component {
 public:
     enum class SpecialMoves { None = 0, Jump = 1, Dash = 2 };
@@ -67,6 +77,12 @@ public:
     void Run(float coefficient);
     void Stop();
     void SetDirection(engine::Vector3 newDirection);
+    // Arms the special move when it is available and the runner is not stunned.
+    void SpecialMove();
+    // Starts a stun unless the runner is locked or stunned already. Also the message "Stun".
+    void Stun();
+    // Replaces the body's velocity, invokes OnBoost and locks the runner; accepted in any state.
+    void Boost(engine::Vector3 boost);
 
     Quillfen::Character::GroundDetector* GroundDetector() const { return groundDetector.Get(); }
 
@@ -85,12 +101,19 @@ private:
     bool SearchDashTarget();
     void ShowTargetMarkers();
     void HideTargetMarkers();
+    void CarryOutSpecialMove();
+    void Jump();
+    void Dash();
+    engine::Routine Lock(float duration);
+    engine::Routine Stunned(float duration);
 
     // Siblings found at creation.
     engine::Ref<engine::Rigidbody> body;
     engine::Ref<engine::Transform> trsf;
     engine::Ref<Quillfen::Character::GroundDetector> groundDetector;
     engine::Ref<PathFollower> pathFollower;
+    engine::Ref<Quillfen::Character::CharacterAnimationController> animationController;
+    engine::Ref<Bumper> bumper;
 
     std::vector<engine::Collider*> nearby_;  // reused by the dash target search
 };

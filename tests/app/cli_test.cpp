@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,50 @@ TEST(CommandLine, EveryCommandTakesAContentFolder) {
         Quillrun({"play", "--content", fixture, "--scene", "level", "--seconds", "1"});
     EXPECT_EQ(played.code, 0) << played.errors;
     EXPECT_EQ(played.out, "Validation Fixture: ran 'level' for 1.0 s headless (60 frames)\n");
+}
+
+TEST(CommandLine, PlayCountsTheInteractionsAndReplaysARecordedRaceAsItRan) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("quillfen_cli_replay_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "race.inputs").string();
+    const Outcome recorded =
+        Quillrun({"play", "--quiet", "--fps", "50", "--seed", "7", "--record", file});
+    ASSERT_EQ(recorded.code, 0) << recorded.errors;
+    EXPECT_NE(recorded.out.find("the player finished in"), std::string::npos) << recorded.out;
+    EXPECT_NE(recorded.out.find(" boosts, "), std::string::npos) << recorded.out;
+    EXPECT_NE(recorded.out.find(" dashes, "), std::string::npos) << recorded.out;
+    EXPECT_NE(recorded.out.find(" stuns, "), std::string::npos) << recorded.out;
+    EXPECT_NE(recorded.out.find(" kill"), std::string::npos) << recorded.out;
+    EXPECT_NE(recorded.out.find("recorded "), std::string::npos) << recorded.out;
+
+    const Outcome replayed = Quillrun({"play", "--quiet", "--replay", file});
+    ASSERT_EQ(replayed.code, 0) << replayed.errors;
+    const std::string result =
+        recorded.out.substr(0, recorded.out.find("Quillfen Runner: recorded"));
+    EXPECT_EQ(replayed.out, result) << "the same finish, rank and counts";
+    fs::remove_all(folder);
+}
+
+TEST(CommandLine, ARecordingWithABadLineIsRefusedAndNothingRuns) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("quillfen_cli_bad_replay_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "race.inputs").string();
+    std::ofstream(file)
+        << R"({"format": "quillfen-input", "version": 1, "level": "race", "seed": 0})"
+        << "\n{\"frame\": 1, \"dt\": 0.02}\n{\"frame\": 2, \"dt\": \"soon\"}\n";
+    const Outcome run = Quillrun({"play", "--replay", file});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.errors, file + ":3: a time step is a number\n");
+    EXPECT_EQ(run.out, "") << "nothing ran";
+
+    EXPECT_EQ(Quillrun({"play", "--replay", file, "--seed", "3"}).code, 2)
+        << "a replay takes its seed from the recording";
+    const Outcome nowhere = Quillrun({"play", "--record", (folder / "none" / "x.inputs").string()});
+    EXPECT_EQ(nowhere.code, 2);
+    EXPECT_NE(nowhere.errors.find("does not exist"), std::string::npos) << nowhere.errors;
+    fs::remove_all(folder);
 }
 
 TEST(CommandLine, MakeTrackSaysWhichFolderItWroteInto) {

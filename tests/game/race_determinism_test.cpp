@@ -22,15 +22,21 @@
 #include "engine/content/project.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "game/ai/runner_ai_controller.h"
 #include "game/runner/character_controller.h"
+#include "game/runner/headless_touch.h"
+#include "game/runner/inputs_controller.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0xa3244c5d353d8d3dull;
+constexpr std::uint64_t kRecordedHash = 0x86d6dee92db60cf3ull;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 
@@ -64,27 +70,40 @@ private:
     std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-// The race as the headless game plays it: the player told to run, as a held finger does, and the
-// computer runners raced by their AI.
-std::uint64_t RaceHash() {
+// The race as the headless game plays it: the player by the headless finger (or by a recording
+// of a race, with that race's time steps), the computer runners raced by their AI.
+std::uint64_t RaceHash(engine::InputRecorder* recorder = nullptr,
+                       const engine::InputRecording* replay = nullptr) {
     engine::Engine engine;
     engine::ApplyProject(engine, engine::LoadProject(ContentDir()));
     engine::PhysicsWorld::Install(engine);
     engine::Scene& scene = *engine.Scenes().LoadScene("race");
+    engine::InputSystem& input = engine::InputSystem::Install(engine);
+    if (replay) {
+        input.AddSource<engine::InputReplay>(*replay);
+    } else {
+        ScriptHeadlessTouch(input.AddSource<engine::ScriptedInput>(), kSeconds);
+    }
+    input.SetRecorder(recorder);
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectRunners(scene.RootAt(i), runners);
     EXPECT_EQ(runners.size(), 8u);
     for (CharacterController* runner : runners) {
-        if (!runner->GetComponent<RunnerAIController>()) runner->Run(1);
+        if (!runner->GetComponent<InputsController>() &&
+            !runner->GetComponent<RunnerAIController>())
+            runner->Run(1);
     }
 
     PoseHash hash;
+    std::size_t frames = 0;
     for (int second = 1; second <= kSeconds; ++second) {
-        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
-            engine.Tick(1.0f / static_cast<float>(kFramesPerSecond));
+        for (int frame = 0; frame < kFramesPerSecond; ++frame, ++frames) {
+            engine.Tick(replay ? replay->DeltaTime(frames)
+                               : 1.0f / static_cast<float>(kFramesPerSecond));
         }
         for (const CharacterController* runner : runners) hash.Add(runner->GetTransform());
     }
+    input.SetRecorder(nullptr);
     return hash.Value();
 }
 
@@ -92,6 +111,18 @@ TEST(RaceDeterminism, TheBuiltInRaceMatchesItsRecordedHash) {
     const std::uint64_t hash = RaceHash();
     EXPECT_EQ(hash, kRecordedHash) << "the race now hashes to 0x" << std::hex << hash
                                    << "; see the top of this file before recording it";
+}
+
+TEST(RaceDeterminism, ARecordedRaceReplayedFromItsFileIsTheSameRace) {
+    engine::InputRecorder recorder({engine::InputRecording::kFormatVersion, "race", 0});
+    const std::uint64_t played = RaceHash(&recorder);
+    testing_support::TempFolder folder("race-replay");
+    const std::filesystem::path file = folder.Path() / "race.inputs";
+    recorder.Recording().Save(file);
+    const engine::InputRecording recording = engine::InputRecording::Load(file);
+    EXPECT_EQ(recording.FrameCount(), static_cast<std::size_t>(kSeconds * kFramesPerSecond));
+    EXPECT_EQ(RaceHash(nullptr, &recording), played);
+    EXPECT_EQ(played, kRecordedHash);
 }
 
 }  // namespace

@@ -4,16 +4,31 @@
 // path follower, controller with tuned gains), shared by the game tests and the benchmarks.
 // Header only: it names game classes, which the engine-level test support does not link.
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "framework/character/character_animation_controller.h"
 #include "framework/character/ground_detector.h"
+#include "framework/character/skin_selector.h"
+#include "game/runner/bumper.h"
 #include "game/runner/character_controller.h"
+#include "game/runner/killable.h"
+#include "game/runner/stun_animation.h"
 #include "game/track/path_follower.h"
 #include "game/track/path_sets.h"
 
 namespace testing_support {
+
+// The repository's own content: $QUILLFEN_CONTENT_DIR (which the test runner sets), else the
+// content folder beside the tests.
+inline std::filesystem::path BuiltInContent() {
+    if (const char* dir = std::getenv("QUILLFEN_CONTENT_DIR"); dir && *dir) return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+}
 
 struct RunnerSetup {
     int characterLayer = 8;
@@ -21,7 +36,27 @@ struct RunnerSetup {
     PathCreatorRuntimeSet* pathCreators = nullptr;
     VertexPathRuntimeSet* vertexPaths = nullptr;
     PathFollowerRuntimeSet* runners = nullptr;  // registered there when given
+    // A skin template ("skins/Courier" of the built-in content) dresses the runner as the game's
+    // content does: the model and its animator under a skin selector, the animation controller
+    // fed by the body and the ground, the stun animation, a bumper and a killable. Without one
+    // it is the bare runner of locomotion.
+    engine::SceneObject* skin = nullptr;
 };
+
+// The parts a dressed runner adds to a bare one.
+inline void Dress(engine::SceneObject& object, engine::SceneObject& skin) {
+    auto& animation = object.AddComponent<Quillfen::Character::CharacterAnimationController>();
+    animation.maxSpeed = Quillfen::References::FloatReference(10.0f);
+    engine::Ref<Quillfen::Character::CharacterAnimationController> fed(animation);
+    auto& ground = *object.GetComponent<Quillfen::Character::GroundDetector>();
+    ground.GroundHit.AddListener([fed] { fed->SetGrounded(true); });
+    ground.GroundLeft.AddListener([fed] { fed->SetGrounded(false); });
+    object.AddComponent<StunAnimation>();
+    object.AddComponent<Bumper>();
+    object.AddComponent<Killable>();
+    engine::SceneObject& selector = object.GetScene().CreateObject("Skin", &object.GetTransform());
+    selector.AddComponent<Quillfen::Character::SkinSelector>().skin = skin;
+}
 
 inline CharacterController& AddRunner(engine::Scene& scene, const RunnerSetup& setup,
                                       engine::Vector3 position, engine::Quaternion rotation,
@@ -59,6 +94,7 @@ inline CharacterController& AddRunner(engine::Scene& scene, const RunnerSetup& s
     runner.rotationPidController.kP = 40;
     runner.rotationPidController.kI = 0;
     runner.rotationPidController.kD = 40;
+    if (setup.skin) Dress(object, *setup.skin);
     object.SetActive(true);
     return runner;
 }

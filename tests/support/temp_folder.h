@@ -1,24 +1,29 @@
 #pragma once
 
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace testing_support {
 
-// A fresh folder under the system's temporary folder, removed with everything in it when the
-// test is done.
+// A folder of the test's own under the system's temporary folder, removed with it; files are
+// written into it by their path inside it. A content folder, a recording, a broken asset, a
+// player's data folder.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillfen-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
+    explicit TempFolder(std::string_view tag = "quillfen") {
+        static int made = 0;
+        path_ =
+            std::filesystem::temp_directory_path() /
+            (std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -28,7 +33,14 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::string& relative) const { return path_ / relative; }
+
+    std::filesystem::path Write(const std::string& relative, std::string_view text) const {
+        const std::filesystem::path file = path_ / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
 
 private:
     std::filesystem::path path_;

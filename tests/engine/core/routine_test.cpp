@@ -3,6 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "support/alloc_counter.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -147,6 +148,36 @@ TEST_F(RoutineTest, InactiveObjectCannotStartRoutines) {
     host.Owner().SetActive(false);
     EXPECT_TRUE(host.StartRoutine(host.Frames(1)).IsNone());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A lock of its own, as a runner starts one after every dash.
+class Locker : public engine::Component {
+public:
+    bool locked = false;
+    Routine Lock(float seconds) {
+        locked = true;
+        co_await engine::WaitForSeconds(seconds);
+        locked = false;
+    }
+};
+
+TEST_F(RoutineTest, RoutinesStartedAgainAndAgainAllocateNothingOnceWarm) {
+    Locker& locker = Create("locker").AddComponent<Locker>();
+    const auto lockAndWait = [&] {
+        locker.StartRoutine(locker.Lock(0.05f));
+        host.StartRoutine(host.Realtime(0.01f));
+        Simulate(0.1f);
+    };
+    for (int i = 0; i < 3; ++i) lockAndWait();
+    host.marks.reserve(host.marks.size() + 16);
+    const long long before = AllocationCount();
+    for (int i = 0; i < 5; ++i) lockAndWait();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_FALSE(locker.locked);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <bitset>
+
+#include "engine/input/input_event.h"
+#include "engine/math/vector2.h"
+
+namespace engine {
+
+// The pointer as the frame's events left it: whether it is pressed, where it is, where the
+// current press began, and how far it moved in this frame.
+struct PointerState {
+    bool pressed = false;
+    Vector2 position;
+    Vector2 pressPosition;
+    Vector2 delta;
+    bool pressedThisFrame = false;
+    bool releasedThisFrame = false;
+};
+
+// Which keys are held, and which went down or up in this frame.
+class KeyboardState {
+public:
+    bool IsHeld(Key key) const { return held_[Index(key)]; }
+    bool WentDown(Key key) const { return down_[Index(key)]; }
+    bool WentUp(Key key) const { return up_[Index(key)]; }
+
+    void Press(Key key);
+    void Release(Key key);
+    void BeginFrame();
+
+private:
+    static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+    std::bitset<kKeyCount> held_, down_, up_;
+};
+
+// Both devices' state, brought up to date event by event.
+struct DeviceState {
+    PointerState pointer;
+    KeyboardState keyboard;
+
+    // What lasts only a frame (the pointer's motion, keys that went down or up) starts afresh.
+    void BeginFrame();
+    void Apply(const InputEvent& event);
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/module.h"
+#include "engine/core/walk_list.h"
+#include "engine/input/input_event.h"
+#include "engine/input/input_state.h"
+
+namespace engine {
+
+class EngineCore;
+class InputRecorder;
+class PlayerInput;
+
+// The engine's input module. At the start of every frame (its Input phase) it takes the events
+// of every source in the order the sources were added, hands them to the recorder if one is
+// attached, and applies them one by one to the pointer and the keyboard, bringing every enabled
+// player input's actions up to date after each, so that a press and a release in one frame
+// still start and cancel an action.
+class InputSystem : public EngineModule {
+public:
+    // The engine's module, added on first use.
+    static InputSystem& Install(EngineCore& engine);
+
+    std::vector<PhaseSlot> Phases() const override;
+    void Run(FramePhase phase, EngineCore& engine) override;
+
+    // A source the module owns from now on; it feeds every frame until removed.
+    template <class S, class... Args>
+    S& AddSource(Args&&... args) {
+        auto source = std::make_unique<S>(std::forward<Args>(args)...);
+        S& added = *source;
+        sources_.push_back(std::move(source));
+        return added;
+    }
+    void RemoveSource(InputSource& source);
+
+    // Every frame's time step and events go to `recorder` (not owned; null detaches it).
+    void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+
+    const PointerState& Pointer() const { return devices_.pointer; }
+    const KeyboardState& Keyboard() const { return devices_.keyboard; }
+
+    void Add(PlayerInput& player) { players_.Add(player); }
+    void Remove(PlayerInput& player) { players_.Remove(player); }
+
+private:
+    void UpdatePlayers(std::int64_t frame);
+
+    std::vector<std::unique_ptr<InputSource>> sources_;
+    std::vector<InputEvent> events_;
+    DeviceState devices_;
+    WalkList<PlayerInput> players_;
+    InputRecorder* recorder_ = nullptr;
+};
+
+// The running engine's devices, as static calls (EngineCore::Current).
+class Input {
+public:
+    static bool GetKey(Key key);
+    // The key went down, or up, in this frame.
+    static bool GetKeyDown(Key key);
+    static bool GetKeyUp(Key key);
+    static bool PointerPressed();
+    // Screen pixels.
+    static Vector2 PointerPosition();
+    static Vector2 PointerDelta();
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "game/runner/bumper.h"
+
+#include "engine/content/registration.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/rigidbody.h"
+
+using engine::Vector3;
+
+void Bumper::OnCreate() {
+    body = GetComponent<engine::Rigidbody>();
+}
+
+void Bumper::Bump(engine::SceneObject* target) {
+    engine::Ref<engine::SceneObject> targetLink(target);
+    engine::Ref<engine::Rigidbody> targetBody(targetLink->GetComponent<engine::Rigidbody>());
+    const Vector3 away = (targetBody->Position() - body->Position()).Normalized();
+    engine::SendMessage(*targetLink, "Stun");
+    targetBody->AddForce((away + Vector3::Up() * 0.5f) * forceCoefficient * targetBody->Mass());
+    OnCollision.Invoke();
+}
+
+ENGINE_REGISTER_TYPE(Bumper, "Bumper") {
+    type.Field("forceCoefficient", &Bumper::forceCoefficient)
+        .Field("OnCollision", &Bumper::OnCollision)
+        .Method("Bump", &Bumper::Bump);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/bindable_event.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+class Rigidbody;
+class SceneObject;
+}  // namespace engine
+
+// Sits on a runner and knocks another runner away and stuns it: the dash uses it, and authored
+// bindings may. The knock-back is one physics step of force that changes the target's velocity
+// by (away + half up) × forceCoefficient × the fixed step, whatever its mass.
+class Bumper : public engine::Component {
+public:
+    float forceCoefficient = 50;
+    engine::BindableEvent<> OnCollision;  // after each bump
+
+    // Sends "Stun" to the target (a runner locked or stunned already ignores it), pushes it
+    // away from this body and invokes OnCollision. The target needs a rigid body.
+    void Bump(engine::SceneObject* target);
+
+    void OnCreate() override;
+
+private:
+    engine::Ref<engine::Rigidbody> body;
+};

@@ -1,0 +1,78 @@
+// The special moves, stun, lock and boost of CharacterController; its locomotion is in
+// character_controller.cpp.
+
+#include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
+#include "framework/character/character_animation_controller.h"
+#include "game/runner/bumper.h"
+#include "game/runner/character_controller.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+
+void CharacterController::SpecialMove() {
+    if (canDoSpecial && !stunned) special = true;
+}
+
+void CharacterController::Stun() {
+    if (locked || stunned) return;
+    StartRoutine(Stunned(stunDuration));
+}
+
+void CharacterController::Boost(Vector3 boost) {
+    body->SetVelocity(boost);
+    OnBoost.Invoke();
+    StartRoutine(Lock(boostLockDuration));
+}
+
+void CharacterController::CarryOutSpecialMove() {
+    if (!special) return;
+    switch (specialMove) {
+        case SpecialMoves::None:
+            return;
+        case SpecialMoves::Jump:
+            Jump();
+            return;
+        case SpecialMoves::Dash:
+            Dash();
+            return;
+    }
+}
+
+void CharacterController::Jump() {
+    // One step of continuous force: the upward velocity grows by strength × the fixed step.
+    body->AddForce(Vector3::Up() * specialMoveStrength.Value() * body->Mass());
+    animationController->Jump();
+    special = false;
+    OnSpecialMove.Invoke();
+}
+
+void CharacterController::Dash() {
+    special = false;
+    engine::Transform* target = dashTarget.Get();
+    if (!target) return;  // armed while a target existed, lost since
+    HideTargetMarkers();
+    const Vector3 direction = (target->Position() - trsf->Position()).Normalized();
+    targetRotation = Quaternion::LookRotation(direction, Vector3::Up());
+    body->MoveRotation(targetRotation);  // faces the target at once, not through the PID
+    body->AddForce(direction * specialMoveStrength.Value(), engine::ForceMode::VelocityChange);
+    bumper->Bump(&target->Owner());
+    StartRoutine(Lock(dashLockDuration));
+    OnSpecialMove.Invoke();  // after OnDashStart, which the lock's first step invoked
+}
+
+engine::Routine CharacterController::Lock(float duration) {
+    // The dash events belong to the lock: a boost locks a dashing runner with them too.
+    if (specialMove == SpecialMoves::Dash) OnDashStart.Invoke();
+    locked = true;
+    co_await engine::WaitForSeconds(duration);
+    // Locks are not counted: the first to end unlocks the runner.
+    locked = false;
+    if (specialMove == SpecialMoves::Dash) OnDashOver.Invoke();
+}
+
+engine::Routine CharacterController::Stunned(float duration) {
+    stunned = true;
+    co_await engine::WaitForSeconds(duration);
+    stunned = false;
+}

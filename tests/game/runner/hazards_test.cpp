@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics.h"
+#include "engine/render/debug_draw.h"
+#include "game/runner/booster.h"
+#include "game/runner/killable.h"
+#include "game/runner/lava.h"
+#include "game/runner/moves_fixture.h"
+#include "support/param_names.h"
+
+namespace {
+
+using engine::Vector3;
+using Quillfen::References::FloatReference;
+
+class HazardsTest : public testing_support::MovesTest {
+protected:
+    // A ball on the character layer (so triggers see it) that can die but is no runner.
+    engine::Rigidbody& Prop(const char* name, Vector3 position) {
+        engine::Rigidbody& ball = Ball(name, position, 0.5f, 1, kCharacter);
+        ball.Owner().AddComponent<Killable>();
+        return ball;
+    }
+};
+
+TEST_F(HazardsTest, LavaKillsWhatEntersItOnce) {
+    engine::SceneObject& pit = TriggerBox("lava", {0, 0.5f, 0}, {4, 1, 4});
+    pit.AddComponent<Lava>().minMaxHeightValues = {0.5f, 0.5f};
+    engine::Rigidbody& ball = Prop("ball", {0, 5, 0});
+    auto& killable = *ball.GetComponent<Killable>();
+    int deaths = 0;
+    killable.OnKilled.AddListener([&] { ++deaths; });
+    Simulate(1.0f);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(killable.alive);
+    ball.MovePosition({0, 5, 0});  // out, and in again
+    Simulate(1.0f);
+    EXPECT_EQ(deaths, 1) << "death is final";
+}
+
+TEST_F(HazardsTest, LavaLeavesWhatCannotDieAlone) {
+    engine::SceneObject& pit = TriggerBox("lava", {0, 0.5f, 0}, {4, 1, 4});
+    pit.AddComponent<Lava>().minMaxHeightValues = {0.5f, 0.5f};
+    Ball("rock", {0, 5, 0}, 0.5f, 1, kCharacter);
+    EXPECT_NO_FATAL_FAILURE(Simulate(1.0f));
+}
+
+struct LavaHeight {
+    float low, high, t, y;
+};
+
+class LavaHeightTest : public testing_support::MovesTest,
+                       public ::testing::WithParamInterface<LavaHeight> {};
+
+TEST_P(LavaHeightTest, StandsBetweenItsLevelsByT) {
+    const LavaHeight& c = GetParam();
+    engine::SceneObject& pit = Create("lava");
+    pit.SetActive(false);
+    pit.GetTransform().SetPosition({3, 7, -2});
+    auto& lava = pit.AddComponent<Lava>();
+    lava.minMaxHeightValues = {c.low, c.high};
+    lava.t = 0.3f;
+    pit.SetActive(true);
+    EXPECT_FLOAT_EQ(lava.t, 1) << "t is 1 from creation";
+    EXPECT_EQ(pit.GetTransform().Position(), (Vector3{3, c.high, -2}));
+    lava.t = c.t;
+    lava.SetHeight();
+    EXPECT_EQ(pit.GetTransform().Position(), (Vector3{3, c.y, -2})) << "x and z are kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LavaHeightTest,
+                         ::testing::Values(LavaHeight{-2, 8, 0.25f, 0.5f}, LavaHeight{0, 1, 0, 0},
+                                           LavaHeight{0, 1, 1, 1}, LavaHeight{4, -4, 0.5f, 0},
+                                           LavaHeight{2, 2, 0.7f, 2}),
+                         [](const auto& info) {
+                             const LavaHeight& c = info.param;
+                             return testing_support::NameFromText(std::to_string(c.low) + " to " +
+                                                                  std::to_string(c.high) + " at " +
+                                                                  std::to_string(c.t));
+                         });
+
+TEST_F(HazardsTest, ABoosterLaunchesARunnerAlongItsForwardAxisOncePerEntry) {
+    engine::SceneObject& pad = TriggerBox("booster", {0, 0.5f, 10}, {4, 1, 2});
+    pad.GetTransform().SetRotation(engine::Quaternion::Euler(-30, 0, 0));
+    auto& booster = pad.AddComponent<Booster>();
+    booster.boostStrength = FloatReference(12.0f);
+    CharacterController& runner = Runner("runner", {0, 1.05f, 0});
+    int boosts = 0;
+    runner.OnBoost.AddListener([&] { ++boosts; });
+    Simulate(0.2f);
+    runner.Run(1);
+    while (boosts == 0 && engine.GetClock().time < 3) Tick();
+    ASSERT_EQ(boosts, 1);
+    EXPECT_TRUE(runner.locked);
+    const Vector3 launch = pad.GetTransform().Forward() * 12;
+    EXPECT_NEAR(Vector3::Distance(Body(runner).Velocity(), launch), 0, 0.5f)
+        << "one step of flight after the launch";
+    Simulate(2.0f);
+    EXPECT_EQ(boosts, 1);
+}
+
+TEST_F(HazardsTest, ABoosterLeavesALoosePropAlone) {
+    engine::SceneObject& pad = TriggerBox("booster", {0, 0.5f, 0}, {4, 1, 4});
+    pad.AddComponent<Booster>().boostStrength = FloatReference(50.0f);
+    engine::Rigidbody& prop = Prop("prop", {0, 3, 0});
+    Simulate(1.0f);
+    EXPECT_LT(prop.Velocity().Magnitude(), 0.5f) << "it fell and lies still";
+    EXPECT_LT(prop.GetTransform().Position().y, 1.0f);
+}
+
+TEST_F(HazardsTest, TheBoostersPreviewSimulatesOnceForAPoseAndDrawsItInBlue) {
+    engine::SceneObject& pad = TriggerBox("booster", {0, 0.5f, 0}, {4, 1, 4});
+    pad.GetTransform().SetRotation(engine::Quaternion::Euler(-45, 0, 0));
+    auto& booster = pad.AddComponent<Booster>();
+    booster.boostStrength = FloatReference(10.0f);
+    booster.stepCount = 60;
+    const std::size_t objects = scene.RootCount();
+    engine::Rigidbody& bystander = Ball("bystander", {30, 5, 0});
+
+    booster.OnDrawGizmosSelected();
+    ASSERT_EQ(booster.simulation.size(), 60u);
+    EXPECT_EQ(booster.simulation[0], (Vector3{0, 1.5f, 0})) << "one unit above the booster";
+    const Vector3 firstMove = booster.simulation[1] - booster.simulation[0];
+    EXPECT_NEAR(Vector3::Angle(firstMove, pad.GetTransform().Forward()), 0, 2)
+        << "thrown along its forward axis";
+    EXPECT_GT(booster.simulation[59].z, 5) << "and far";
+    EXPECT_EQ(scene.RootCount(), objects + 1) << "the ball is gone again";
+    EXPECT_TRUE(engine::Physics::AutoSimulation());
+    const auto& lines = engine::DebugDrawing::Of(engine).Lines();
+    ASSERT_EQ(lines.size(), 59u);
+    EXPECT_EQ(lines[0].color, engine::Color::Blue());
+
+    // Nothing changed: the cache is drawn, the world not stepped again.
+    const Vector3 resting = bystander.GetTransform().Position();
+    booster.OnDrawGizmosSelected();
+    EXPECT_EQ(bystander.GetTransform().Position(), resting);
+    booster.boostStrength = FloatReference(5.0f);
+    booster.OnDrawGizmosSelected();
+    EXPECT_LT(booster.simulation[59].z, 5) << "a weaker throw, simulated afresh";
+}
+
+}  // namespace
