@@ -182,6 +182,12 @@ Component* Lifecycle::StillPending(const PendingStart& entry) {
     auto* component = static_cast<Component*>(ObjectTable::Find(entry.id));
     if (!component || component->listingStamp_ != entry.stamp) return nullptr;
     if (component->started_ || !component->enabledInHierarchy_) return nullptr;
+    // Nor does one whose object is on its way out: it would act for an object that is already
+    // going (a second single instance, say, that destroyed its own object at creation).
+    if (component->IsDestroyPending()) return nullptr;
+    for (const SceneObject* node = component->owner_; node; node = node->Parent()) {
+        if (node->IsDestroyPending()) return nullptr;
+    }
     return component;
 }
 

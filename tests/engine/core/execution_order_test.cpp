@@ -70,4 +70,16 @@ TEST_F(ExecutionOrderTest, FirstFramesAndUpdatesRunByOrderThenByCreation) {
     EXPECT_EQ(starts, expected) << "a class that runs after another starts after it too";
 }
 
+TEST_F(ExecutionOrderTest, AComponentWhoseObjectIsDestroyedBeforeItsFirstFrameNeverStarts) {
+    starts.clear();
+    engine::SceneObject& doomed = Create("doomed");
+    engine::SceneObject& child = scene.CreateObject("child", &doomed.GetTransform());
+    doomed.AddComponent<Plain>();
+    child.AddComponent<Plain>();
+    Create("kept").AddComponent<Plain>();
+    engine::Destroy(doomed);  // as a second single instance does at creation
+    Tick();
+    EXPECT_EQ(starts, std::vector<std::string>{"kept"});
+}
+
 }  // namespace
