@@ -11,6 +11,7 @@ find_package(box2d REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
   libavutil>=57)
+find_package(CURL REQUIRED)
 # Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
@@ -23,6 +24,9 @@ target_link_libraries(quillfen_recast
 
 if(QUILLFEN_TESTS)
   find_package(GTest REQUIRED)
+  # Debian builds the test server as a library with TLS and compression on: its pkg-config file
+  # carries the defines that say so, and a build without them links and then crashes.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(QUILLFEN_BENCH)
   find_package(benchmark REQUIRED)

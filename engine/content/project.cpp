@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <fmt/ranges.h>
 
+#include <map>
 #include <set>
 
 #include "engine/content/codec.h"
@@ -17,6 +18,11 @@ std::set<std::string>& DeclaredSections() {
     static std::set<std::string> sections = {"productName", "fixedTimeStep", "layers",
                                              "collisionMatrix", "scenes"};
     return sections;
+}
+
+std::map<std::string, ProjectSectionCheck>& SectionChecks() {
+    static std::map<std::string, ProjectSectionCheck> checks;
+    return checks;
 }
 
 int LayerIndex(const ProjectSettings& settings, const std::string& name) {
@@ -114,6 +120,11 @@ bool DeclareProjectSection(std::string name) {
     return true;
 }
 
+bool DeclareProjectSection(std::string name, ProjectSectionCheck check) {
+    SectionChecks()[name] = check;
+    return DeclareProjectSection(std::move(name));
+}
+
 std::vector<std::string> ProjectSections() {
     return {DeclaredSections().begin(), DeclaredSections().end()};
 }
@@ -166,6 +177,8 @@ ProjectSettings ParseProject(const Json& document, const std::filesystem::path& 
             reader.Fail(fmt::format("unknown section '{}' of the project; it may have {}", key,
                                     fmt::join(ProjectSections(), ", ")));
         } else if (key != "collisionMatrix") {
+            if (auto check = SectionChecks().find(key); check != SectionChecks().end())
+                check->second(value, reader);
             settings.extra[key] = value;
         }
     }

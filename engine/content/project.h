@@ -49,6 +49,10 @@ inline constexpr float kMostFixedTimeStep = 0.1f;
 //   [[maybe_unused]] static const bool declared = engine::DeclareProjectSection("preferences");
 // Any key that no one declared is refused, as an unknown field of a scene file is.
 bool DeclareProjectSection(std::string name);
+// The same, for a section the module wants refused at load when it is wrong: `check` reads the
+// section's value and fails through the reader, which names project.json and the JSON path.
+using ProjectSectionCheck = void (*)(const Json& section, ContentReader& reader);
+bool DeclareProjectSection(std::string name, ProjectSectionCheck check);
 // Every key project.json may have, sorted.
 std::vector<std::string> ProjectSections();
 

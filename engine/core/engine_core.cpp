@@ -49,6 +49,8 @@ std::string_view ToString(FramePhase phase) {
             return "AfterUpdate";
         case FramePhase::Layout:
             return "Layout";
+        case FramePhase::Particles:
+            return "Particles";
         case FramePhase::Render:
             return "Render";
         case FramePhase::EndOfFrame:

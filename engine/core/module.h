@@ -13,7 +13,7 @@ class EngineCore;
 //   clocks, Input,
 //   each fixed step: components' physics steps, physics-step routines, FixedStep, step events,
 //   first-frame calls, BeforeUpdate, components' updates, Update, waiting routines,
-//   Animate, Tweens, components' after-updates, AfterUpdate, Layout, Render,
+//   Animate, Tweens, components' after-updates, AfterUpdate, Layout, Particles, Render,
 //   deferred destruction, scene loads, EndOfFrame, modules added during the frame join.
 enum class FramePhase : int {
     Input,         // queued pointer and keyboard events become action phases and callbacks
@@ -24,10 +24,11 @@ enum class FramePhase : int {
     Tweens,        // after the animators
     AfterUpdate,   // after the components' after-updates (virtual cameras)
     Layout,        // user-interface layout, once everything has moved
+    Particles,     // particle systems emit and move their particles, from where emitters now are
     Render,
     EndOfFrame,  // after deferred destruction and scene loads: asynchronous work reports back
 };
-inline constexpr int kFramePhaseCount = 10;
+inline constexpr int kFramePhaseCount = 11;
 
 std::string_view ToString(FramePhase phase);
 

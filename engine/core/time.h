@@ -9,6 +9,11 @@ namespace engine {
 struct Clock {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
+    // The frame time with the jitter of single frames taken out: an exponential moving average
+    // of deltaTime (scaled and capped, as game code sees it) in which each new frame weighs 0.2,
+    //   s1 = deltaTime of frame 1,   sn = s(n-1) + 0.2 * (deltaTime of frame n - s(n-1)),
+    // so a frame 10 frames back still counts 0.2 * 0.8^10 (about 2 %). It follows the time
+    // scale: at a scale of 0 it falls toward 0 by a fifth each frame.
     float smoothDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
@@ -27,6 +32,7 @@ class Time {
 public:
     static float DeltaTime();
     static float UnscaledDeltaTime();
+    // The smoothed frame time (Clock::smoothDeltaTime), also inside a physics step.
     static float SmoothDeltaTime();
     static float FixedDeltaTime();
     static void SetFixedDeltaTime(float seconds);

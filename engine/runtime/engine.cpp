@@ -16,7 +16,8 @@ namespace {
 // Fixed steps are due while the physics clock trails game time by a whole step; sums of frame
 // times carry rounding, so a step this close to due counts as due.
 constexpr double kStepTolerance = 1e-6;
-// The weight of the newest frame in the smoothed frame time.
+// The weight of the newest frame in the smoothed frame time (Clock::smoothDeltaTime says how it
+// is worked out).
 constexpr float kSmoothing = 0.2f;
 
 }  // namespace
@@ -79,6 +80,7 @@ void Engine::Tick(float frameSeconds) {
     GetLifecycle().RunAfterUpdate();
     RunPhase(FramePhase::AfterUpdate);
     RunPhase(FramePhase::Layout);
+    RunPhase(FramePhase::Particles);
     RunPhase(FramePhase::Render);
     FlushDestroyQueue();
     scenes_->EndOfFrame();

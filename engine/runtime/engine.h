@@ -27,7 +27,7 @@ public:
     // One frame of `frameSeconds` real seconds, in the order the README's "The frame" gives:
     // clocks, input, fixed steps (components' physics steps, physics-step routines, the
     // simulation, step events), first frames, updates, routines, animation, after-updates,
-    // layout, rendering, and the end of the frame.
+    // layout, particles, rendering, and the end of the frame.
     void Tick(float frameSeconds);
 
     SceneManager& Scenes() { return *scenes_; }

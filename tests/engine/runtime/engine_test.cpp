@@ -79,6 +79,7 @@ TEST_F(EngineTest, ModulesRunInTheirPhasesInFrameOrder) {
     engine.AddModule<ProbeModule>("b", std::vector<PhaseSlot>{{FramePhase::FixedStep, 5}});
     engine.AddModule<ProbeModule>("a", std::vector<PhaseSlot>{{FramePhase::EndOfFrame},
                                                               {FramePhase::Render},
+                                                              {FramePhase::Particles},
                                                               {FramePhase::Layout},
                                                               {FramePhase::AfterUpdate},
                                                               {FramePhase::Tweens},
@@ -100,7 +101,7 @@ TEST_F(EngineTest, ModulesRunInTheirPhasesInFrameOrder) {
                  "physics step", "a:FixedStep", "b:FixedStep", "a:step events", "b:step events",
                  // the frame
                  "a:BeforeUpdate", "update", "a:Update", "a:Animate", "a:Tweens", "after-update",
-                 "a:AfterUpdate", "a:Layout", "a:Render", "a:EndOfFrame"}));
+                 "a:AfterUpdate", "a:Layout", "a:Particles", "a:Render", "a:EndOfFrame"}));
 }
 
 TEST_F(EngineTest, FirstFrameCallsComeBeforeTheBeforeUpdatePhase) {
