@@ -7,6 +7,10 @@ find_package(CLI11 REQUIRED)
 # Debian's Bullet CMake config names a library it does not ship: use pkg-config.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(box2d REQUIRED)
+# The encrypted preference store; video clips (FFmpeg's headers need extern "C" around them).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
+  libavutil>=57)
 find_package(CURL REQUIRED)
 # Debian's libstb is a compiled library holding the implementations: link it and define no
 # STB_*_IMPLEMENTATION.
