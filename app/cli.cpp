@@ -6,6 +6,7 @@
 #include "app/content_dir.h"
 #include "app/play.h"
 #include "app/prefs.h"
+#include "app/race.h"
 #include "app/tool_bake_navmesh.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
@@ -38,6 +39,9 @@ int RunCommandLine(int argc, char** argv) {
 
     PrefsOptions prefs;
     AddPrefsCommand(app, prefs);
+
+    RaceOptions race;
+    AddRaceCommand(app, race);
 
     CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
     tool->require_subcommand(1);
@@ -81,6 +85,7 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
+    if (app.got_subcommand("race")) return RunRace(race, std::cout, std::cerr);
     return RunPlay(play);
 }
 
