@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/balance.h"
 #include "app/content_dir.h"
 #include "app/play.h"
 #include "app/prefs.h"
@@ -42,6 +43,9 @@ int RunCommandLine(int argc, char** argv) {
 
     RaceOptions race;
     AddRaceCommand(app, race);
+
+    BalanceOptions balance;
+    AddBalanceCommand(app, balance);
 
     CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
     tool->require_subcommand(1);
@@ -86,6 +90,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
     if (app.got_subcommand("race")) return RunRace(race, std::cout, std::cerr);
+    if (app.got_subcommand("balance")) return RunBalanceCommand(balance, std::cout, std::cerr);
     return RunPlay(play);
 }
 

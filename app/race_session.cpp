@@ -265,14 +265,14 @@ void Place(std::vector<Tracked>& runners) {
         runners[i].result.place = static_cast<int>(i) + 1;
 }
 
-const nlohmann::json* LevelManagerOf(const nlohmann::json& scene) {
+const nlohmann::json* ComponentOf(const nlohmann::json& scene, std::string_view type) {
     const auto objects = scene.find("objects");
     if (objects == scene.end() || !objects->is_array()) return nullptr;
     for (const nlohmann::json& object : *objects) {
         const auto components = object.find("components");
         if (components == object.end() || !components->is_array()) continue;
         for (const nlohmann::json& component : *components) {
-            if (component.value("type", "") == "LevelManager") return &component;
+            if (component.value("type", "") == type) return &component;
         }
     }
     return nullptr;
@@ -289,7 +289,7 @@ const RunnerResult& RaceResult::Player() const {
 std::vector<std::string> LevelScenes(const engine::ProjectSettings& project) {
     for (const engine::SceneEntry& entry : project.scenes) {
         const nlohmann::json scene = engine::ReadContentFile(project.contentRoot, entry.file);
-        const nlohmann::json* manager = LevelManagerOf(scene);
+        const nlohmann::json* manager = ComponentOf(scene, "LevelManager");
         if (!manager) continue;
         std::vector<std::string> levels;
         const auto list = manager->find("availableLevels");
@@ -300,6 +300,19 @@ std::vector<std::string> LevelScenes(const engine::ProjectSettings& project) {
         return levels;
     }
     throw std::runtime_error("no scene of the project has a level manager");
+}
+
+int WinningPlace(const engine::ProjectSettings& project) {
+    for (const engine::SceneEntry& entry : project.scenes) {
+        const nlohmann::json scene = engine::ReadContentFile(project.contentRoot, entry.file);
+        const nlohmann::json* outcome = ComponentOf(scene, "RaceOutcome");
+        if (!outcome) continue;
+        const nlohmann::json rank = outcome->value("maxWinningRank", nlohmann::json());
+        if (rank.is_object() && rank.value("constant", nlohmann::json()).is_number_integer())
+            return rank["constant"].get<int>();
+        return 1;  // the field's default
+    }
+    return 1;
 }
 
 std::string LevelScene(const engine::ProjectSettings& project, int level) {

@@ -68,6 +68,9 @@ std::string LevelScene(const engine::ProjectSettings& project, int level);
 // Every level in that list.
 std::vector<std::string> LevelScenes(const engine::ProjectSettings& project);
 
+// The worst place that still wins a level, as the game's race outcome has it (1 without one).
+int WinningPlace(const engine::ProjectSettings& project);
+
 // Runs the race; content errors throw as the loader throws them.
 RaceResult RunRace(const RaceSetup& setup);
 

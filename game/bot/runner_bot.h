@@ -34,7 +34,7 @@ public:
     float dashCooldown = 2;        // seconds after a lift before the next dash: chasing one
                                    // victim with dash after dash loses more than it gains
     float jumpReach = 2.5f;        // metres ahead at which lava or a gap calls for a jump
-    int maxReactionFrames = 3;     // a lift comes 0 to this many frames after the chance
+    int maxReactionFrames = 12;    // a lift comes 0 to this many frames after the chance
     float dragLength = 150;        // pixels of drag for a full turn, as the action map's binding
 
     void OnCreate() override;
