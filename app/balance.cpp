@@ -48,7 +48,8 @@ LevelStats Tally(const std::vector<RaceResult>& races, int winningPlace) {
     for (const RaceResult& race : races) {
         if (stats.places.size() < race.runners.size()) stats.places.resize(race.runners.size());
         ++stats.places[static_cast<std::size_t>(race.playerPlace - 1)];
-        if (race.playerPlace <= winningPlace) ++stats.won;
+        // The level is decided at the finish line: a player who never gets there has not won.
+        if (race.Player().time && race.playerPlace <= winningPlace) ++stats.won;
         if (const auto& time = race.Player().time) {
             stats.times.push_back(*time);
             ++stats.finished;

@@ -249,12 +249,14 @@ private:
     std::size_t next_ = 0;
 };
 
-// Finishers by time (a tie by progression, then the scene's order), then the rest by
-// progression.
+// Finishers by time (a tie by progression, then the scene's order), then the runners still in
+// the race by progression, then those that fell or died, by how far they came.
 void Place(std::vector<Tracked>& runners) {
     std::stable_sort(runners.begin(), runners.end(), [](const Tracked& a, const Tracked& b) {
-        if (a.result.time.has_value() != b.result.time.has_value())
-            return a.result.time.has_value();
+        const auto rank = [](const RunnerResult& r) {
+            return r.time ? 0 : r.killed || r.fell ? 2 : 1;
+        };
+        if (rank(a.result) != rank(b.result)) return rank(a.result) < rank(b.result);
         if (a.result.time && *a.result.time != *b.result.time)
             return *a.result.time < *b.result.time;
         if (a.result.progression != b.result.progression)

@@ -47,7 +47,8 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
         {{"tool", "validate", "a", "--content", "b"}, "DIR and --content name different folders"},
         {{"play", "--scene", "nowhere"},
          "--scene: the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
-         "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, turntable, yard"},
+         "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, hills, ridge, "
+         "turntable, yard"},
     };
     for (const Case& c : cases) {
         const Outcome run = Quillrun(c.args);

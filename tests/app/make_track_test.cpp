@@ -47,6 +47,9 @@ TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
             << "run " << run;
     }
     std::ostringstream out, errors;
+    // The other levels' tracks too, before the whole folder is checked.
+    for (const char* level : {"hills", "ridge"})
+        ASSERT_EQ(quillrun::RunMakeTrack(copy, level, "", out, errors), 0) << errors.str();
     EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();
 }
 
@@ -55,8 +58,8 @@ TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 2);
     EXPECT_EQ(errors.str(),
               "the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
-              "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, turntable, "
-              "yard\n");
+              "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, hills, "
+              "ridge, turntable, yard\n");
     errors.str("");
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
     EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");
