@@ -1,6 +1,7 @@
 #include "app/balance.h"
 
 #include <fmt/core.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -24,7 +25,10 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// The cores this process may run on (a CPU mask narrows the machine's), one race on each.
 int AllCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
@@ -478,8 +482,8 @@ int RunBalanceCommand(const BalanceOptions& options, std::ostream& out, std::ost
                 const double rate = total / wall.count();
                 if (k == 1) one = rate;
                 out << fmt::format(
-                    "jobs {:>3}: {:7.2f} races a second ({:.2f}× one job, {:.2f} of {}×)\n", k,
-                    rate, one > 0 ? rate / one : 0.0, one > 0 ? rate / one / k : 0.0, k);
+                    "jobs {:>3}: {:7.2f} races a second, {:.2f} times one job's ({:.0f}% of {})\n",
+                    k, rate, one > 0 ? rate / one : 0.0, one > 0 ? 100 * rate / one / k : 0.0, k);
             }
         }
     } catch (const std::exception& error) {
