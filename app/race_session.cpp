@@ -16,6 +16,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/instantiate.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/spline/path_creator.h"
 #include "engine/spline/vertex_path.h"
@@ -62,7 +63,7 @@ struct Tracked {
 class RaceWorld {
 public:
     RaceWorld(const engine::ProjectSettings& project, const std::string& scene, std::uint64_t seed,
-              float maxSeconds)
+              float maxSeconds, int runners = 0)
         : engine_(Settings(seed)) {
         engine::ApplyProject(engine_, project);
         engine::PhysicsWorld::Install(engine_);
@@ -70,10 +71,11 @@ public:
         scene_ = engine_.Scenes().LoadScene(scene);
         if (!scene_) throw std::runtime_error(fmt::format("the project has no scene '{}'", scene));
         maxSeconds_ = maxSeconds;
+        FillUp(runners);
         FindStandings();
-        const auto runners = Collect<CharacterController>(*scene_);
-        tracked_.reserve(runners.size());
-        for (CharacterController* runner : runners) Track(*runner);
+        const auto all = Collect<CharacterController>(*scene_);
+        tracked_.reserve(all.size());
+        for (CharacterController* runner : all) Track(*runner);
     }
 
     engine::Engine& Engine() { return engine_; }
@@ -119,6 +121,26 @@ private:
         engine::EngineSettings settings;
         settings.seed = seed;
         return settings;
+    }
+
+    void FillUp(int runners) {
+        const int count = runners - static_cast<int>(Collect<CharacterController>(*scene_).size());
+        if (count <= 0) return;
+        const auto computers = Collect<RunnerAIController>(*scene_);
+        if (computers.empty())
+            throw std::runtime_error(
+                fmt::format("scene '{}' has no computer runner to copy", scene_->Name()));
+        const engine::SceneObject& original = computers.front()->Owner();
+        const int already = static_cast<int>(computers.size());
+        constexpr int kPerRow = 8;
+        for (int i = 0; i < count; ++i) {
+            // Rows of eight, 1.5 m apart, from 12 m down the track's opening straight.
+            const engine::Vector3 at{-5.25f + 1.5f * static_cast<float>(i % kPerRow), 1.05f,
+                                     12.0f + 2.0f * static_cast<float>(i / kPerRow)};
+            engine::SceneObject& copy =
+                engine::Instantiate(original, at, original.GetTransform().Rotation());
+            copy.SetName(fmt::format("Rival {}", already + i + 1));
+        }
     }
 
     void FindStandings() {
@@ -327,7 +349,7 @@ std::string LevelScene(const engine::ProjectSettings& project, int level) {
 }
 
 RaceResult RunRace(const RaceSetup& setup) {
-    RaceWorld world(setup.project, setup.scene, setup.seed, setup.maxSeconds);
+    RaceWorld world(setup.project, setup.scene, setup.seed, setup.maxSeconds, setup.runners);
     Tracked* player = world.PlayerRunner();
     if (!player)
         throw std::runtime_error(fmt::format("scene '{}' has no player's runner", setup.scene));
@@ -349,9 +371,13 @@ RaceResult RunRace(const RaceSetup& setup) {
     result.seed = setup.seed;
     result.bot = setup.bot;
     const float frame = 1.0f / setup.frameRate;
+    // Room for a sample each second, made before the race: its frames allocate nothing.
+    result.progress.reserve(static_cast<std::size_t>(setup.maxSeconds) + 2);
     double nextSample = 1;
     while (world.Time() < setup.maxSeconds && !world.AllDone()) {
+        if (setup.beforeFrame) setup.beforeFrame();
         world.Tick(frame);
+        if (setup.afterFrame) setup.afterFrame(world.Time());
         if (ghost) ghost->Step();
         if (world.Time() + 1e-9 >= nextSample) {
             result.progress.push_back(

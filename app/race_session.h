@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ struct RaceSetup {
     float maxSeconds = 120;  // a race whose runners are not all home by then ends there
     const engine::InputRecording* ghost = nullptr;  // a runner that replays this
     engine::InputRecorder* recorder = nullptr;      // keeps the race's input
+    // 0: the level's own runners. More: copies of its first computer runner, added in rows
+    // past the start line until there are this many, for crowded races in soaks and benchmarks.
+    int runners = 0;
+    // Called around every frame of the race, when set: to measure it, or to watch it.
+    std::function<void()> beforeFrame;
+    std::function<void(double raceSeconds)> afterFrame;
 };
 
 struct RunnerResult {
