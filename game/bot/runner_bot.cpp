@@ -87,20 +87,15 @@ void RunnerBot::OnUpdate() {
         dragX_ = 0;
         return;
     }
-    if (liftIn_ > 0) {
-        --liftIn_;
-    } else if (liftIn_ == 0) {
+    // A chance seen now is taken after the reaction time drawn for it.
+    const bool seen = liftIn_ < 0 && WantsSpecialMove();
+    if (seen) liftIn_ = random_.Range(0, maxReactionFrames + 1);
+    if (liftIn_ == 0) {
         liftIn_ = -1;
         Lift();
         return;
-    } else if (WantsSpecialMove()) {
-        liftIn_ = random_.Range(0, maxReactionFrames + 1);
-        if (liftIn_ == 0) {
-            liftIn_ = -1;
-            Lift();
-            return;
-        }
     }
+    if (liftIn_ > 0 && !seen) --liftIn_;
     Steer(SteeringTarget());
 }
 
