@@ -173,6 +173,8 @@ private:
         if (surface.material >= static_cast<int>(model_.materials.size()))
             Refuse("a surface names a material the model does not have");
         const std::size_t count = mesh->Vertices().size();
+        // glTF has no empty accessors.
+        if (count == 0 || mesh->Triangles().empty()) Refuse("a mesh has no triangles");
         std::vector<float> positions;
         Vector3 lo = count ? mesh->Vertices()[0] : Vector3::Zero(), hi = lo;
         for (Vector3 v : mesh->Vertices()) {

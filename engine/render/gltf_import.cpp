@@ -359,6 +359,8 @@ private:
                    fmt::format("{} cannot be read from components of type {}", path,
                                accessor.componentType));
         if (accessor.bufferView < 0) Refuse(at, "an accessor without a buffer view is not read");
+        // glTF wants at least one; an empty accessor would also make an empty buffer view.
+        if (accessor.count < 1) Refuse(at + "/count", "an accessor holds at least one element");
         const std::string_view view = ViewBytes(accessor.bufferView, at + "/bufferView");
         const std::size_t element = ComponentSize(accessor.componentType) * ComponentCount(type);
         const std::size_t declared =
@@ -368,9 +370,8 @@ private:
             Refuse(fmt::format("/bufferViews/{}/byteStride", accessor.bufferView),
                    fmt::format("a stride of {} bytes is shorter than an element of {}", stride,
                                element));
-        if (accessor.count > 0 &&
-            (accessor.byteOffset > view.size() || view.size() - accessor.byteOffset < element ||
-             (accessor.count - 1) > (view.size() - accessor.byteOffset - element) / stride))
+        if (accessor.byteOffset > view.size() || view.size() - accessor.byteOffset < element ||
+            (accessor.count - 1) > (view.size() - accessor.byteOffset - element) / stride)
             Refuse(at, fmt::format("its {} elements run past the end of buffer view {}",
                                    accessor.count, accessor.bufferView));
         return {reinterpret_cast<const unsigned char*>(view.data()) + accessor.byteOffset, stride,

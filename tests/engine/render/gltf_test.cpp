@@ -202,6 +202,8 @@ TEST(GltfImport, RefusesMalformedFilesSayingWhereAndWhy) {
          "/meshes/0/primitives/0/attributes/POSITION", "there is no accessor 7"},
         {"more elements than the data", [](auto& f) { f.document["accessors"][0]["count"] = 4; },
          "/accessors/0", "its 4 elements run past the end of buffer view 0"},
+        {"no vertices", [](auto& f) { f.document["accessors"][0]["count"] = 0; },
+         "/accessors/0/count", "an accessor holds at least one element"},
         {"a view past its buffer", [](auto& f) { f.document["bufferViews"][1]["byteOffset"] = 40; },
          "/bufferViews/1", "its 6 bytes from byte 40 run past the end of buffer 0"},
         {"a stride shorter than an element",
