@@ -5,6 +5,7 @@
 
 #include "app/content_dir.h"
 #include "app/play.h"
+#include "app/prefs.h"
 #include "app/tool_bake_navmesh.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
@@ -34,6 +35,9 @@ int RunCommandLine(int argc, char** argv) {
     CLI::App* playCommand = app.add_subcommand(
         "play", "Play the game headless on its content (the command when none is given)");
     AddPlayOptions(*playCommand, play);
+
+    PrefsOptions prefs;
+    AddPrefsCommand(app, prefs);
 
     CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
     tool->require_subcommand(1);
@@ -76,6 +80,7 @@ int RunCommandLine(int argc, char** argv) {
                             std::cerr);
     }
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
+    if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
     return RunPlay(play);
 }
 

@@ -25,6 +25,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/data_folder.h"
+#include "framework/game_template/game_manager.h"
+#include "framework/game_template/level_manager.h"
+#include "framework/scene/life_cycle_manager.h"
 #include "framework/scriptable/variables.h"
 #include "game/ai/runner_ai_controller.h"
 #include "game/runner/character_controller.h"
@@ -51,9 +55,32 @@ ENGINE_REGISTER_TYPE(Turntable, "Turntable") {
     type.Field("degreesPerSecond", &Turntable::degreesPerSecond);
 }
 
-void CollectRunners(engine::SceneObject& object, std::vector<CharacterController*>& out) {
-    if (auto* runner = object.GetComponent<CharacterController>()) out.push_back(runner);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectRunners(object.ChildAt(i), out);
+using Quillfen::GameTemplate::GameManager;
+using Quillfen::GameTemplate::LevelManager;
+using Quillfen::SceneManager::LifeCycleManager;
+
+template <class T>
+void Collect(engine::SceneObject& object, std::vector<T*>& out) {
+    if (auto* found = object.GetComponent<T>()) out.push_back(found);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(object.ChildAt(i), out);
+}
+
+template <class T>
+std::vector<T*> Collect(const engine::Scene& scene) {
+    std::vector<T*> found;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i), found);
+    return found;
+}
+
+// The first component of its kind in any open scene or among the objects kept across loads.
+template <class T>
+T* FindInGame(engine::Engine& engine) {
+    engine::SceneManager& scenes = engine.Scenes();
+    for (int i = 0; i < scenes.SceneCount(); ++i) {
+        if (auto found = Collect<T>(scenes.SceneAt(i)); !found.empty()) return found.front();
+    }
+    auto kept = Collect<T>(scenes.PersistentScene());
+    return kept.empty() ? nullptr : kept.front();
 }
 
 template <class T>
@@ -65,24 +92,26 @@ T* SharedVariable(engine::Engine& engine, const char* path) {
 // and deaths, counted as they happen.
 class RaceCounts {
 public:
-    void Listen(const std::vector<CharacterController*>& runners) {
-        stunned_.assign(runners.size(), false);
-        for (CharacterController* runner : runners) {
-            runner->OnBoost.AddListener([this] { ++boosts_; });
-            runner->OnSpecialMove.AddListener([this, runner] {
-                if (runner->specialMove == CharacterController::SpecialMoves::Dash) ++dashes_;
-            });
-            if (auto* killable = runner->GetComponent<Killable>())
-                killable->OnKilled.AddListener([this] { ++kills_; });
-        }
+    void Listen(CharacterController& runner) {
+        runners_.emplace_back(&runner);
+        stunned_.push_back(false);
+        runner.OnBoost.AddListener([this] { ++boosts_; });
+        runner.OnSpecialMove.AddListener([this, &runner] {
+            if (runner.specialMove == CharacterController::SpecialMoves::Dash) ++dashes_;
+        });
+        if (auto* killable = runner.GetComponent<Killable>())
+            killable->OnKilled.AddListener([this] { ++kills_; });
     }
     // A stun has no event of its own: it is seen as it begins, after each frame.
-    void Watch(const std::vector<CharacterController*>& runners) {
-        for (std::size_t i = 0; i < runners.size(); ++i) {
-            if (runners[i]->stunned && !stunned_[i]) ++stuns_;
-            stunned_[i] = runners[i]->stunned;
+    void Watch() {
+        for (std::size_t i = 0; i < runners_.size(); ++i) {
+            const CharacterController* runner = runners_[i].Get();
+            if (!runner) continue;  // its level is gone
+            if (runner->stunned && !stunned_[i]) ++stuns_;
+            stunned_[i] = runner->stunned;
         }
     }
+    std::size_t Runners() const { return runners_.size(); }
     std::string Text() const {
         const auto count = [](int n, const char* one, const char* many) {
             return fmt::format("{} {}", n, n == 1 ? one : many);
@@ -94,7 +123,92 @@ public:
 
 private:
     int boosts_ = 0, dashes_ = 0, stuns_ = 0, kills_ = 0;
+    std::vector<engine::Ref<CharacterController>> runners_;
     std::vector<bool> stunned_;
+};
+
+// Plays the game headless, standing in for the player: in each scene that opens, the player's
+// runner is played by a finger on the screen (a recorded one when replaying, else the headless
+// finger, put down as its race comes), the computer runners race by their AI and a runner with
+// neither is told to run, as a held finger does; a start menu that opens is answered as a tap on
+// its start button would. It follows the level and says what became of it.
+class HeadlessPlayer {
+public:
+    HeadlessPlayer(engine::Engine& engine, const PlayOptions& options, std::ostream& out,
+                   engine::InputSystem& input, bool replaying)
+        : engine_(engine), options_(options), out_(out), input_(input), replaying_(replaying) {
+        engine.Scenes().sceneLoaded.AddListener(
+            [this](engine::Scene* scene, engine::LoadSceneMode) { Opened(*scene); });
+    }
+
+    void Opened(engine::Scene& scene) {
+        // The scene asked for goes without saying; those it leads to are worth a line.
+        if (!options_.quiet && opened_++ > 0) {
+            out_ << fmt::format("{:5.1f} s  scene '{}' opens\n", engine_.GetClock().time,
+                                scene.Name());
+        }
+        bool touched = false;
+        for (CharacterController* runner : Collect<CharacterController>(scene)) {
+            const bool byTouch = runner->GetComponent<InputsController>() != nullptr;
+            touched |= byTouch;
+            if (!byTouch && !runner->GetComponent<RunnerAIController>()) runner->Run(1);
+            counts.Listen(*runner);
+        }
+        if (touched && !replaying_) {
+            ScriptHeadlessTouch(input_.AddSource<engine::ScriptedInput>(), options_.seconds,
+                                engine_.GetClock().unscaledTime);
+        }
+        for (LevelManager* manager : Collect<LevelManager>(scene)) Follow(*manager);
+        if (LevelManager* level = level_.Get(); level && scene.Name() == level->startSceneName)
+            level->StartLevel();
+    }
+
+    struct Standing {
+        Quillfen::Variables::FloatVariable* progression = nullptr;
+        Quillfen::Variables::IntVariable* rank = nullptr;
+    };
+    Standing Race() {
+        return {SharedVariable<Quillfen::Variables::FloatVariable>(engine_, "race/Progression"),
+                SharedVariable<Quillfen::Variables::IntVariable>(engine_, "race/PlayerRank")};
+    }
+    // Ranks count from 1 once the race has placed the runners; before that there is none.
+    std::string Rank() {
+        const Standing race = Race();
+        return race.rank && race.rank->value >= 1
+                   ? fmt::format(", rank {} of {}", race.rank->value, counts.Runners())
+                   : std::string(", not ranked yet");
+    }
+
+    bool InLevel() const { return level_.Get() != nullptr; }
+    bool LevelRunning() const { return startedAt_.has_value() && !outcome_; }
+    double LevelTime() const { return engine_.GetClock().time - startedAt_.value_or(0.0); }
+    const std::optional<std::string>& Outcome() const { return outcome_; }
+    int LevelNumber() const { return levelNumber_; }
+
+    RaceCounts counts;
+
+private:
+    void Follow(LevelManager& manager) {
+        level_ = &manager;
+        manager.LevelStarted.AddListener([this](int level) {
+            levelNumber_ = level;
+            startedAt_ = engine_.GetClock().time;
+            outcome_.reset();
+        });
+        manager.LevelCompleted.AddListener([this] { outcome_ = "complete"; });
+        manager.LevelFailed.AddListener([this] { outcome_ = "lost"; });
+    }
+
+    engine::Engine& engine_;
+    const PlayOptions& options_;
+    std::ostream& out_;
+    engine::InputSystem& input_;
+    bool replaying_;
+    engine::Ref<LevelManager> level_;
+    std::optional<double> startedAt_;
+    std::optional<std::string> outcome_;
+    int levelNumber_ = 0;
+    int opened_ = 0;
 };
 
 // CLI11's range check lets NaN through (it compares false both ways); infinities are refused
@@ -129,9 +243,21 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
     command.add_option("--content", options.contentDir,
                        "Content folder (default: $QUILLFEN_CONTENT_DIR, else ./content when it "
                        "has a project.json, else the built-in content)");
+    command.add_option("--data-dir", options.dataDir,
+                       "The player's data folder, where progress, settings and analytics are "
+                       "kept (default: $QUILLFEN_DATA_DIR, else $XDG_DATA_HOME/<product>, else "
+                       "~/.local/share/<product>)");
     CLI::Option* scene =
-        command.add_option("--scene", options.scene, "Scene of the project to play")
-            ->capture_default_str();
+        command.add_option("--scene", options.scene,
+                           "Scene of the project to start from (default: the project's first, its "
+                           "start-up scene, which leads through the logo to the game and its "
+                           "level)");
+    command
+        .add_option("--level", options.level,
+                    "Start at this level (counted from 0) instead of the saved one; the saved "
+                    "progress is left as it is")
+        ->check(CLI::Range(0, 1000000));
+    command.add_flag("--no-logo", options.noLogo, "Skip the studio logo");
     CLI::Option* seconds = command
                                .add_option("--seconds", options.seconds,
                                            "Simulated seconds to run at most; 0 runs nothing")
@@ -189,7 +315,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
             return 2;
         }
     }
-    // A replay is the recorded race: its scene, its seed and its frames.
+    // A replay is the recorded run: its scene, its seed and its frames.
     std::optional<engine::InputRecording> replay;
     std::string sceneName = options.scene;
     std::uint64_t seed = options.seed;
@@ -206,9 +332,15 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
     engine::EngineSettings settings;
     settings.seed = seed;
     engine::Engine engine(settings);
-    engine::Scene* scene = nullptr;
     try {
         engine::ApplyProject(engine, engine::LoadProject(contentDir));
+        if (sceneName.empty()) {
+            if (engine.Project().scenes.empty()) {
+                errors << "--scene: the project lists no scenes\n";
+                return 2;
+            }
+            sceneName = engine.Project().scenes.front().name;
+        }
         if (!engine.Project().FindScene(sceneName)) {
             if (replay) {
                 errors << options.replayFile << ": the recording's level "
@@ -218,9 +350,6 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
             errors << "--scene: " << UnknownScene(engine.Project(), sceneName) << '\n';
             return 2;
         }
-        engine::PhysicsWorld::Install(engine);
-        scene = engine.Scenes().LoadScene(sceneName);
-        if (!scene) return 1;  // the log says why
     } catch (const std::exception& error) {
         errors << Describe(error) << '\n';
         return 1;
@@ -239,42 +368,54 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
         }
         return 0;
     }
+    if (!options.dataDir.empty()) engine::DataFolder::Set(engine, options.dataDir);
 
-    // The player is played by touch: a recorded one, or the headless finger. The computer
-    // runners race by their AI; a runner with neither is told to run, as a held finger does.
+    // Quiet: the game's own log says only what went wrong.
+    struct ConsoleLevel {
+        explicit ConsoleLevel(bool quiet) {
+            if (quiet) engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+        }
+        ~ConsoleLevel() { engine::Log::SetConsoleLevel(engine::LogLevel::Info); }
+    } console(options.quiet);
+
     engine::InputSystem& input = engine::InputSystem::Install(engine);
-    if (replay) {
-        input.AddSource<engine::InputReplay>(*replay);
-    } else {
-        ScriptHeadlessTouch(input.AddSource<engine::ScriptedInput>(), options.seconds);
-    }
+    if (replay) input.AddSource<engine::InputReplay>(*replay);
     std::optional<engine::InputRecorder> recorder;
     if (!options.recordFile.empty()) {
         recorder.emplace(
             engine::InputRecordingHeader{engine::InputRecording::kFormatVersion, sceneName, seed});
         input.SetRecorder(&*recorder);
     }
-    std::vector<CharacterController*> runners;
-    for (std::size_t i = 0; i < scene->RootCount(); ++i) CollectRunners(scene->RootAt(i), runners);
-    for (CharacterController* runner : runners) {
-        if (!runner->GetComponent<InputsController>() &&
-            !runner->GetComponent<RunnerAIController>())
-            runner->Run(1);
+    HeadlessPlayer player(engine, options, out, input, replay.has_value());
+    try {
+        engine::PhysicsWorld::Install(engine);
+        if (!engine.Scenes().LoadScene(sceneName)) return 1;  // the log says why
+    } catch (const std::exception& error) {
+        errors << Describe(error) << '\n';
+        return 1;
     }
-    RaceCounts counts;
-    counts.Listen(runners);
+    if (options.noLogo || options.level) {
+        auto* lifeCycle = FindInGame<LifeCycleManager>(engine);
+        auto* game = FindInGame<GameManager>(engine);
+        if (options.noLogo && !lifeCycle) {
+            errors << fmt::format("--no-logo: scene '{}' has no life-cycle manager\n", sceneName);
+            return 2;
+        }
+        if (options.level && !game) {
+            errors << fmt::format("--level: scene '{}' has no game manager\n", sceneName);
+            return 2;
+        }
+        if (options.noLogo) lifeCycle->launchLogo = false;
+        if (options.level) {
+            game->bypassSavedLevel = true;
+            game->forcedLevel = *options.level + 1;  // counted from 1
+        }
+    }
 
-    auto* progression =
-        SharedVariable<Quillfen::Variables::FloatVariable>(engine, "race/Progression");
-    auto* rank = SharedVariable<Quillfen::Variables::IntVariable>(engine, "race/PlayerRank");
-    // Ranks count from 1 once the race has placed the runners; before that there is none.
-    const auto standing = [&] {
-        return rank->value >= 1 ? fmt::format(", rank {} of {}", rank->value, runners.size())
-                                : std::string(", not ranked yet");
-    };
     const auto finish = [&](int code) {
         input.SetRecorder(nullptr);
-        if (progression && rank) out << fmt::format("{}: {}\n", product, counts.Text());
+        if (player.Race().progression && player.Race().rank)
+            out << fmt::format("{}: {}\n", product, player.counts.Text());
         if (!recorder) return code;
         try {
             recorder->Recording().Save(options.recordFile);
@@ -286,29 +427,41 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
                            recorder->Recording().FrameCount(), options.recordFile);
         return code;
     };
-    double nextReport = 1;
+    double nextReport = 1;  // a line each second of the race
     for (int i = 0; i < frames; ++i) {
         engine.Tick(replay ? replay->DeltaTime(static_cast<std::size_t>(i)) : frame);
-        counts.Watch(runners);
-        if (!progression || !rank) continue;
-        const double time = engine.GetClock().time;
-        const bool finished = progression->value >= 1.0f;
+        player.counts.Watch();
+        if (const auto& outcome = player.Outcome()) {
+            out << fmt::format("{}: level {} {} in {:.2f} s{}\n", product, player.LevelNumber(),
+                               *outcome, player.LevelTime(), player.Rank());
+            return finish(0);
+        }
+        const auto race = player.Race();
+        if (!race.progression || !race.rank) continue;
+        if (player.InLevel() && !player.LevelRunning()) continue;
+        const double time = player.InLevel() ? player.LevelTime() : engine.GetClock().time;
+        const bool finished = race.progression->value >= 1.0f;
         // A line each whole second of game time, and one at the finish.
         const bool report = time + 1e-6 >= nextReport;
         while (time + 1e-6 >= nextReport) nextReport += 1;
         if (!options.quiet && (report || finished)) {
             out << fmt::format("{:5.1f} s  progression {:5.1f}%{}\n", time,
-                               100.0f * progression->value, standing());
+                               100.0f * race.progression->value, player.Rank());
         }
-        if (finished) {
+        if (finished && !player.InLevel()) {
             out << fmt::format("{}: the player finished in {:.2f} s{}\n", product, time,
-                               standing());
+                               player.Rank());
             return finish(0);
         }
     }
-    if (progression && rank) {
+    const auto race = player.Race();
+    if (player.LevelRunning() && race.progression && race.rank) {
+        out << fmt::format("{}: after {:.1f} s of level {} the player is at {:.1f}%{}\n", product,
+                           player.LevelTime(), player.LevelNumber(),
+                           100.0f * race.progression->value, player.Rank());
+    } else if (!player.InLevel() && race.progression && race.rank) {
         out << fmt::format("{}: after {:.1f} s the player is at {:.1f}%{}\n", product,
-                           engine.GetClock().time, 100.0f * progression->value, standing());
+                           engine.GetClock().time, 100.0f * race.progression->value, player.Rank());
     } else {
         out << fmt::format("{}: ran '{}' for {:.1f} s headless ({} frames)\n", product, sceneName,
                            engine.GetClock().time, frames);

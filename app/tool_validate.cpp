@@ -11,6 +11,7 @@
 
 #include "app/content_dir.h"
 #include "engine/content/asset_database.h"
+#include "engine/content/asset_importers.h"
 #include "engine/content/json_file.h"
 #include "engine/content/project.h"
 #include "engine/content/scene_file.h"
@@ -64,7 +65,8 @@ public:
     }
 
 private:
-    // The JSON files under a folder of the content as content paths ("runners/Runner"), sorted.
+    // The JSON files under a folder of the content as content paths ("runners/Runner"), and under
+    // assets/ the files an importer takes ("videos/logo.webm"), sorted.
     // Symlinked folders are followed as the loaders follow them, once each, as long as they stay
     // inside the content folder; a folder that cannot be read is an error of its own. Folders are
     // walked in name order, so that errors come out in the same order everywhere.
@@ -102,6 +104,8 @@ private:
                 } else if (entry.path().extension() == ".json") {
                     // Files, and symlinks whatever they lead to: the loader says what is wrong.
                     paths.push_back(fs::path(child).replace_extension().generic_string());
+                } else if (folder == "assets" && engine::FindAssetImporter(child)) {
+                    paths.push_back(fs::path(child).generic_string());  // a clip, an image
                 }
             }
             pending.insert(pending.end(), folders.rbegin(), folders.rend());

@@ -7,7 +7,17 @@ find_package(CLI11 REQUIRED)
 # Debian's Bullet CMake config names a library it does not ship: use pkg-config.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(box2d REQUIRED)
+# The encrypted preference store; video clips (FFmpeg's headers need extern "C" around them).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
+  libavutil>=57)
 find_package(CURL REQUIRED)
+# Debian's libstb is a compiled library holding the implementations: link it and define no
+# STB_*_IMPLEMENTATION.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The window and its OpenGL context; only the window layer and what links it see these.
+find_package(SDL2 REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
@@ -23,8 +33,6 @@ target_link_libraries(quillfen_recast
 find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
 add_library(quillfen_tinygltf INTERFACE IMPORTED)
 target_include_directories(quillfen_tinygltf SYSTEM INTERFACE "${TINYGLTF_INCLUDE_DIR}")
-# Images: Debian's stb library carries the implementations, so none is compiled here.
-pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 
 if(QUILLFEN_TESTS)
   find_package(GTest REQUIRED)

@@ -311,6 +311,14 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view tex
         ::unlink(temporary.c_str());
         throw fail(error);
     }
+    // The rename itself lives in the folder: until the folder reaches the disk, a power cut may
+    // bring back the old file, or none. File systems that cannot flush a folder say EINVAL.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throw fail(errno);
+    const int synced = ::fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(dir);
+    if (synced != 0) throw fail(synced);
 }
 
 std::string CheckContentPath(std::string_view path) {

@@ -43,8 +43,9 @@ Json ReadContentFile(const std::filesystem::path& root, const std::string& relat
 // colours, keys) kept on one line.
 std::string FormatContent(const Json& value);
 
-// Writes the text to a temporary file of its own beside `path`, flushes it to disk and renames it
-// over `path`, so a reader sees the old file or the new one, never half of one, and two writers
+// Writes the text to a temporary file of its own beside `path`, flushes it to disk, renames it
+// over `path` and flushes the folder, so a reader (or the next start after a crash or a power
+// cut) sees the old file or the new one, never half of one, and two writers
 // never trip over each other's temporary file. A file that is replaced keeps its permission bits.
 // A symlink or a folder at `path` is refused rather than replaced. Throws std::runtime_error
 // naming the path and the reason when the file cannot be written.

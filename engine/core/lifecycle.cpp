@@ -100,7 +100,8 @@ void Lifecycle::Enable(Component& component) {
     if (!component.enabledInHierarchy_) return;  // it was disabled again from inside
     if (!component.started_) {
         // Each disable moves the stamp on, so at most one queued entry is current.
-        pendingStart_.push_back(PendingStart{component.Id(), component.listingStamp_});
+        pendingStart_.push_back(
+            PendingStart{component.Id(), component.listingStamp_, component.executionOrder_});
         return;
     }
     AddToLists(component);
@@ -181,6 +182,12 @@ Component* Lifecycle::StillPending(const PendingStart& entry) {
     auto* component = static_cast<Component*>(ObjectTable::Find(entry.id));
     if (!component || component->listingStamp_ != entry.stamp) return nullptr;
     if (component->started_ || !component->enabledInHierarchy_) return nullptr;
+    // Nor does one whose object is on its way out: it would act for an object that is already
+    // going (a second single instance, say, that destroyed its own object at creation).
+    if (component->IsDestroyPending()) return nullptr;
+    for (const SceneObject* node = component->owner_; node; node = node->Parent()) {
+        if (node->IsDestroyPending()) return nullptr;
+    }
     return component;
 }
 
@@ -189,6 +196,13 @@ void Lifecycle::RunStart() {
     // frame, and neither buffer allocates once it has grown.
     starting_.swap(pendingStart_);
     pendingStart_.clear();
+    // By execution order, and by enabling among equals. Nearly every class has the default order,
+    // so the list is nearly always in order already; an insertion sort keeps it stable without
+    // allocating.
+    for (std::size_t i = 1; i < starting_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && starting_[j - 1].order > starting_[j].order; --j)
+            std::swap(starting_[j - 1], starting_[j]);
+    }
     for (std::size_t i = 0; i < starting_.size(); ++i) {
         Component* component = StillPending(starting_[i]);
         if (!component) continue;

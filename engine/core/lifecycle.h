@@ -84,12 +84,13 @@ private:
     struct PendingStart {
         ObjectId id;
         std::uint32_t stamp;
+        int order;  // the class's execution order: first-frame calls follow it too
     };
 
     // Whether the component's object takes part in the life cycle now.
     static bool Participates(const Component& component);
-    // The pending entry still stands for the component it names: neither destroyed nor
-    // disabled (and perhaps enabled again) since it was queued.
+    // The pending entry still stands for the component it names: neither destroyed (nor about
+    // to be) nor disabled (and perhaps enabled again) since it was queued.
     static Component* StillPending(const PendingStart& entry);
     void Enable(Component& component);
     void Disable(Component& component);

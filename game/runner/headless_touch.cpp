@@ -7,9 +7,9 @@ namespace {
 constexpr engine::Vector2 kScreenMiddle{640, 360};
 }  // namespace
 
-void ScriptHeadlessTouch(engine::ScriptedInput& input, double seconds) {
-    input.PressAt(0, kScreenMiddle);
-    for (double at = kHeadlessLiftPeriod; at < seconds; at += kHeadlessLiftPeriod) {
+void ScriptHeadlessTouch(engine::ScriptedInput& input, double seconds, double from) {
+    input.PressAt(from, kScreenMiddle);
+    for (double at = from + kHeadlessLiftPeriod; at < seconds; at += kHeadlessLiftPeriod) {
         // In one frame: the runner is never told to stop for a step.
         input.ReleaseAt(at, kScreenMiddle).PressAt(at, kScreenMiddle);
     }

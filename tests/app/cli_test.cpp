@@ -46,7 +46,8 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
         {{"tool", "make-track"}, "SCENE is required"},
         {{"tool", "validate", "a", "--content", "b"}, "DIR and --content name different folders"},
         {{"play", "--scene", "nowhere"},
-         "--scene: the project has no scene named 'nowhere'; its scenes are race, turntable"},
+         "--scene: the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
+         "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, turntable, yard"},
     };
     for (const Case& c : cases) {
         const Outcome run = Quillrun(c.args);
@@ -59,8 +60,9 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
 TEST(CommandLine, HelpShowsDefaultsAndWhatALowFrameRateDoes) {
     const Outcome run = Quillrun({"play", "--help"});
     EXPECT_EQ(run.code, 0);
-    for (const char* text : {"--content", "$QUILLFEN_CONTENT_DIR", "=race", "=60", "--seed",
-                             "at most a third of a second", "results depend on the frame rate"}) {
+    for (const char* text :
+         {"--content", "$QUILLFEN_CONTENT_DIR", "start-up scene", "=60", "--seed",
+          "at most a third of a second", "results depend on the frame rate"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << " in\n" << run.out;
     }
     EXPECT_EQ(Quillrun({"--version"}).code, 0);
@@ -99,8 +101,8 @@ TEST(CommandLine, PlayCountsTheInteractionsAndReplaysARecordedRaceAsItRan) {
         fs::temp_directory_path() / ("quillfen_cli_replay_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string file = (folder / "race.inputs").string();
-    const Outcome recorded =
-        Quillrun({"play", "--quiet", "--fps", "50", "--seed", "7", "--record", file});
+    const Outcome recorded = Quillrun(
+        {"play", "--scene", "race", "--quiet", "--fps", "50", "--seed", "7", "--record", file});
     ASSERT_EQ(recorded.code, 0) << recorded.errors;
     EXPECT_NE(recorded.out.find("the player finished in"), std::string::npos) << recorded.out;
     EXPECT_NE(recorded.out.find(" boosts, "), std::string::npos) << recorded.out;

@@ -54,7 +54,9 @@ TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
     std::ostringstream out, errors;
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 2);
     EXPECT_EQ(errors.str(),
-              "the project has no scene named 'nowhere'; its scenes are race, turntable, yard\n");
+              "the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
+              "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, turntable, "
+              "yard\n");
     errors.str("");
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
     EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");
@@ -85,6 +87,7 @@ TEST_F(ContentCopy, MakeTrackKeepsTheScenesPermissions) {
 
 TEST(Play, TheBuiltInRaceRunsToTheFinishTheSameWayEveryTime) {
     quillrun::PlayOptions options;
+    options.scene = "race";
     options.quiet = true;
     std::string results[2];
     for (std::string& result : results) {

@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    false,
                    {"project.json: /prefernces: unknown section 'prefernces' of the project; it "
-                    "may have collisionMatrix, connectivity, fixedTimeStep, layers, productName, "
-                    "scenes"}},
+                    "may have collisionMatrix, connectivity, fixedTimeStep, layers, preferences, "
+                    "productName, scenes"}},
         BadContent{"missing_scene_file",
                    "missing_scene_file",
                    nullptr,

@@ -1,13 +1,8 @@
 #include "content_types.h"
 
-#include "engine/content/project.h"
 #include "engine/content/registration.h"
 
 namespace content_test {
-
-// The fixture project carries the preference store's settings, a section of another module.
-[[maybe_unused]] static const bool kPreferencesDeclared =
-    engine::DeclareProjectSection("preferences");
 
 ENGINE_REGISTER_TYPE(ContentNote, "ContentNote") {
     type.Field("text", &ContentNote::text).Field("next", &ContentNote::next);

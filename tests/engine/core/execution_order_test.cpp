@@ -9,10 +9,12 @@ namespace {
 using engine::Component;
 
 std::vector<std::string> updates;
+std::vector<std::string> starts;
 
 template <int Tag>
 class Recorder : public Component {
 public:
+    void OnStart() override { starts.push_back(Name()); }
     void OnUpdate() override { updates.push_back(Name()); }
 };
 
@@ -50,8 +52,9 @@ TEST(ExecutionOrder, MarkersResolveThroughChains) {
 
 class ExecutionOrderTest : public testing_support::EngineTest {};
 
-TEST_F(ExecutionOrderTest, UpdatesRunByOrderThenByCreation) {
+TEST_F(ExecutionOrderTest, FirstFramesAndUpdatesRunByOrderThenByCreation) {
     updates.clear();
+    starts.clear();
     // Created in an order unlike the one they must run in.
     Create("explicit").AddComponent<Explicit>();
     Create("after-after").AddComponent<AfterAfterEarly>();
@@ -61,8 +64,22 @@ TEST_F(ExecutionOrderTest, UpdatesRunByOrderThenByCreation) {
     Create("before").AddComponent<BeforeEarly>();
     Create("plain-2").AddComponent<Plain>();
     Tick();
-    EXPECT_EQ(updates, (std::vector<std::string>{"before", "early", "after", "after-after",
-                                                 "plain-1", "plain-2", "explicit"}));
+    const std::vector<std::string> expected{"before",  "early",   "after",   "after-after",
+                                            "plain-1", "plain-2", "explicit"};
+    EXPECT_EQ(updates, expected);
+    EXPECT_EQ(starts, expected) << "a class that runs after another starts after it too";
+}
+
+TEST_F(ExecutionOrderTest, AComponentWhoseObjectIsDestroyedBeforeItsFirstFrameNeverStarts) {
+    starts.clear();
+    engine::SceneObject& doomed = Create("doomed");
+    engine::SceneObject& child = scene.CreateObject("child", &doomed.GetTransform());
+    doomed.AddComponent<Plain>();
+    child.AddComponent<Plain>();
+    Create("kept").AddComponent<Plain>();
+    engine::Destroy(doomed);  // as a second single instance does at creation
+    Tick();
+    EXPECT_EQ(starts, std::vector<std::string>{"kept"});
 }
 
 }  // namespace

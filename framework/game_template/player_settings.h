@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/bindable_event.h"
+#include "engine/core/component.h"
+
+namespace Quillfen::GameTemplate::Settings {
+
+// The player's on/off settings, one key of the preferences store each (1 on, 0 off, on when
+// absent), cached per engine: the cache is made anew each time a PlayerSettings registers.
+class PlayerSettings : public engine::Component {
+public:
+    std::vector<std::string> settingsKeys;
+
+    // The engine's registered instance, or null.
+    static PlayerSettings* Instance();
+
+    // Usable before any instance exists: a key that is not cached is read from the store each
+    // time, and not cached.
+    static bool GetSettingKey(std::string_view key);
+    static void SaveSettingKey(std::string_view key, bool value);
+
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+// One on/off setting, read before its first frame and flipped by a settings button.
+class BasicPlayerSetting : public engine::Component {
+public:
+    std::string key;
+    engine::BindableEvent<> Activated;
+    engine::BindableEvent<> Deactivated;
+
+    bool State() const { return _state; }
+    bool IsInitialized() const { return _isInitialized; }
+
+    void Toggle();
+
+    void OnCreate() override { OnAwake(); }
+    void OnStart() override;
+
+protected:
+    virtual void OnAwake() { _isInitialized = false; }
+    virtual void ApplyState() {}
+    void Fire();
+
+private:
+    bool _state = false;
+
+protected:
+    bool _isInitialized = false;
+};
+
+// The vibration toggle: switches the haptics service, with one light pulse when it turns on.
+class VibrationsPlayerSetting : public BasicPlayerSetting {
+public:
+    VibrationsPlayerSetting() { key = "vibrations"; }
+
+    static VibrationsPlayerSetting* Instance();
+
+    void OnDestroy() override;
+
+protected:
+    void OnAwake() override;
+    void ApplyState() override;
+};
+
+// Wipes the whole preferences store once whenever the game ships with a new reset version.
+class PlayerPrefsReseter : public engine::Component {
+public:
+    static constexpr const char* kResetVersionKey = "reset_version";
+
+    bool resetOnStart = false;
+    int resetVersion = 0;
+
+    void OnStart() override;
+    void ResetPlayerPrefs(bool force);
+
+    // Authoring commands.
+    void IncreaseResetVersion() { ++resetVersion; }
+    void ResetManually();
+
+private:
+    bool HasToReset() const;
+};
+
+}  // namespace Quillfen::GameTemplate::Settings
