@@ -3,11 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/asset_database.h"
 #include "engine/content/content_error.h"
-#include "engine/content/json_file.h"
 #include "engine/core/asset.h"
-#include "engine/core/engine_core.h"
 
 namespace engine {
 namespace {
@@ -34,12 +31,6 @@ std::string_view ExtensionOf(std::string_view path) {
 
 void AssetImport::Fail(const std::string& reason) const {
     throw ContentError(displayName, "", reason);
-}
-
-std::string AssetImport::ReadBytes() const {
-    const AssetDatabase* assets = engine.Services().Get<AssetDatabase>();
-    return ReadFileBytes(assets ? ContentFile(assets->ContentRoot(), displayName) : file,
-                         displayName);
 }
 
 void AssetImport::AddPart(std::string name, std::unique_ptr<Asset> asset) const {

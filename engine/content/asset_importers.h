@@ -31,9 +31,6 @@ struct AssetImport {
 
     // Refuses the file with a ContentError naming it.
     [[noreturn]] void Fail(const std::string& reason) const;
-    // The whole file. Like every content file it may be a symlink, but not one that leads out of
-    // the content folder; a file that cannot be read is refused, saying why.
-    std::string ReadBytes() const;
     // Hands over a further asset of the file, which links reach as "<path>#<name>". Part names
     // are not empty and hold no '#'.
     void AddPart(std::string name, std::unique_ptr<Asset> asset) const;

@@ -1,7 +1,5 @@
 #include "engine/render/gltf_export.h"
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -32,11 +30,6 @@ void AppendU32(std::string& out, std::uint32_t value) {
 
 void Pad(std::string& data, char with) {
     while (data.size() % 4 != 0) data.push_back(with);
-}
-
-void AppendPng(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
 }
 
 // Builds the JSON and the binary chunk side by side.
@@ -199,7 +192,7 @@ private:
         }
         if (!mesh->UV().empty()) {
             std::vector<float> uv;
-            for (Vector2 t : mesh->UV()) uv.insert(uv.end(), {t.x, t.y});
+            for (Vector2 t : mesh->UV()) uv.insert(uv.end(), {t.x, 1 - t.y});
             attributes["TEXCOORD_0"] = AddAccessor(uv, kFloat, count, "VEC2", kArrayBuffer);
         }
         Json primitive = {{"attributes", std::move(attributes)}};
@@ -246,16 +239,11 @@ private:
 
     void WriteTextures() {
         Json textures = Json::array(), images = Json::array();
-        for (const Ref<ModelTexture>& link : model_.textures) {
-            const ModelTexture* texture = link.Get();
-            if (!texture || texture->width <= 0 || texture->height <= 0 ||
-                texture->pixels.size() !=
-                    static_cast<std::size_t>(texture->width) * texture->height * 4)
-                Refuse("a texture is missing or its pixels do not match its size");
-            std::string png;
-            if (!stbi_write_png_to_func(&AppendPng, &png, texture->width, texture->height, 4,
-                                        texture->pixels.data(), texture->width * 4))
-                Refuse("a texture cannot be encoded as PNG");
+        for (const Ref<Texture2D>& link : model_.textures) {
+            const Texture2D* texture = link.Get();
+            if (!texture) Refuse("a texture of the model is missing");
+            const std::vector<std::uint8_t> png = texture->EncodeToPNG();
+            if (png.empty()) Refuse("a texture cannot be encoded as PNG");
             Json image = {{"bufferView", AddView(png.data(), png.size(), 0)},
                           {"mimeType", "image/png"}};
             Json out = {{"source", images.size()}};

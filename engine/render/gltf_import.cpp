@@ -1,7 +1,6 @@
 #include "engine/render/gltf_import.h"
 
 #include <fmt/core.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +14,7 @@
 #include "engine/content/content_error.h"
 #include "engine/content/json_file.h"
 #include "engine/render/gltf_parser.h"
+#include "engine/render/imported_file.h"
 
 namespace engine {
 namespace {
@@ -23,9 +23,8 @@ static_assert(std::endian::native == std::endian::little, "glTF's binary data is
 
 constexpr std::uint32_t kMagic = 0x46546C67;      // "glTF"
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
-// A mobile game's textures stay well below this; a few bytes of image header claiming more
-// would otherwise make the decoder ask for gigabytes.
-constexpr int kMaxTextureSide = 4096;
+// A model file larger than this is refused before it is read.
+constexpr std::size_t kMaxModelFileBytes = std::size_t{1} << 28;
 
 [[noreturn]] void Refuse(std::string path, std::string reason) {
     throw ModelFileError(std::move(path), std::move(reason));
@@ -390,7 +389,7 @@ private:
             Entry(gltf_.textures, index, path, "texture");
             const auto t = static_cast<std::size_t>(index);
             if (textureParts_[t]) continue;
-            auto texture = std::make_unique<ModelTexture>();
+            auto texture = std::make_unique<Texture2D>();
             DecodeImage(gltf_.textures[t].source, fmt::format("/textures/{}/source", t), *texture);
             texture->SetName(gltf_.textures[t].name.empty() ? names[t] : gltf_.textures[t].name);
             textureParts_[t] = texture.get();
@@ -399,7 +398,7 @@ private:
         }
     }
 
-    void DecodeImage(int index, const std::string& path, ModelTexture& texture) const {
+    void DecodeImage(int index, const std::string& path, Texture2D& texture) const {
         const tinygltf::Image& image = Entry(gltf_.images, index, path, "image");
         const std::string at = fmt::format("/images/{}", index);
         std::string_view bytes;
@@ -410,25 +409,13 @@ private:
         } else {
             Refuse(at, "the image has no data in the file");
         }
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
         const bool png = bytes.starts_with("\x89PNG");
         const bool jpeg = bytes.starts_with("\xFF\xD8\xFF");
         if (!png && !jpeg) Refuse(at, "the image is neither PNG nor JPEG");
-        if (bytes.size() > static_cast<std::size_t>(INT_MAX)) Refuse(at, "the image is too large");
-        const int size = static_cast<int>(bytes.size());
-        int width = 0, height = 0, channels = 0;
-        if (!stbi_info_from_memory(data, size, &width, &height, &channels))
-            Refuse(at, fmt::format("the image cannot be decoded: {}", stbi_failure_reason()));
-        if (width > kMaxTextureSide || height > kMaxTextureSide)
-            Refuse(at, fmt::format("the image is {}×{} pixels; at most {} a side is read", width,
-                                   height, kMaxTextureSide));
-        stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
-        if (!pixels)
-            Refuse(at, fmt::format("the image cannot be decoded: {}", stbi_failure_reason()));
-        texture.width = width;
-        texture.height = height;
-        texture.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(pixels);
+        std::string error;
+        if (!texture.LoadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                               &error))
+            Refuse(at, error);
     }
 
     void ReadMaterials() {
@@ -446,8 +433,11 @@ private:
                                 static_cast<float>(factor[2]), static_cast<float>(factor[3])});
             Model::ModelMaterial entry;
             entry.material = *material;
-            if (const int t = source.pbrMetallicRoughness.baseColorTexture.index; t >= 0)
-                entry.baseColorTexture = textureParts_[static_cast<std::size_t>(t)];
+            if (const int t = source.pbrMetallicRoughness.baseColorTexture.index; t >= 0) {
+                Texture2D* texture = textureParts_[static_cast<std::size_t>(t)];
+                entry.baseColorTexture = texture;
+                material->SetTexture(Material::kBaseMap, texture);
+            }
             result_.model->materials.push_back(entry);
             result_.parts.push_back({"materials/" + names[m], std::move(material)});
         }
@@ -542,7 +532,7 @@ private:
         }
         if (uv.count) {
             std::vector<Vector2> list(count);
-            for (std::size_t i = 0; i < count; ++i) list[i] = {uv.Float(i, 0), uv.Float(i, 1)};
+            for (std::size_t i = 0; i < count; ++i) list[i] = {uv.Float(i, 0), 1 - uv.Float(i, 1)};
             mesh->SetUV(std::move(list));
         }
         mesh->RecalculateBounds();
@@ -659,14 +649,15 @@ private:
     const tinygltf::Model& gltf_;
     const UriImages& uriImages_;
     ImportedModel result_;
-    std::vector<ModelTexture*> textureParts_;
+    std::vector<Texture2D*> textureParts_;
     std::vector<std::vector<int>> meshSurfaces_;
 };
 
 std::unique_ptr<Asset> ImportModelFile(const AssetImport& import) {
     ImportedModel imported;
     try {
-        imported = ReadGlb(import.ReadBytes());
+        const std::vector<std::uint8_t> bytes = ReadImportedFile(import, kMaxModelFileBytes);
+        imported = ReadGlb({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     } catch (const ModelFileError& refused) {
         throw ContentError(import.displayName, refused.JsonPath(), refused.Reason());
     }

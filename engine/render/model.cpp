@@ -13,6 +13,5 @@ const Model::Node* Model::FindNode(std::string_view name) const {
 
 // Imported, never authored: the types are known by name for links and messages, with no fields.
 ENGINE_REGISTER_TYPE(Model, "Model") {}
-ENGINE_REGISTER_TYPE(ModelTexture, "ModelTexture") {}
 
 }  // namespace engine

@@ -10,24 +10,17 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
+#include "engine/render/texture2d.h"
 
 namespace engine {
-
-// The pixels of a model's base-colour texture, decoded: 8-bit RGBA, the image's top row first,
-// so that a texture coordinate's (0, 0) is the image's top-left corner, as glTF has it.
-class ModelTexture : public Asset {
-public:
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // width × height × 4
-};
 
 // A model as a glTF binary file (.glb) holds it. Its meshes, materials and base-colour textures
 // are parts of the file that content links to by kind and name ("models/Runner.glb#meshes/Body",
 // "#materials/Jacket", "#textures/Palette"; by index where a name is missing or repeated); this
 // asset says how they fit together. Geometry is in the engine's left-handed axes: the importer
 // mirrors glTF's right-handed x and turns the triangles round, so a model that faces +z in its
-// file faces Forward here.
+// file faces Forward here; texture coordinates are turned upside down (v becomes 1 − v), as glTF
+// counts rows from the top of an image and textures from the bottom.
 class Model : public Asset {
 public:
     // One glTF primitive: a mesh and what it is drawn with (none when the file says nothing).
@@ -36,8 +29,9 @@ public:
         int material = -1;  // into materials
     };
     struct ModelMaterial {
-        Ref<Material> material;  // "_BaseColor" is the file's base colour factor
-        Ref<ModelTexture> baseColorTexture;
+        // "_BaseColor" is the file's base colour factor, "_BaseMap" its base-colour texture.
+        Ref<Material> material;
+        Ref<Texture2D> baseColorTexture;
     };
     // A place in the model's hierarchy, posed relative to its parent.
     struct Node {
@@ -51,7 +45,7 @@ public:
 
     std::vector<Surface> surfaces;
     std::vector<ModelMaterial> materials;
-    std::vector<Ref<ModelTexture>> textures;
+    std::vector<Ref<Texture2D>> textures;
     std::vector<Node> nodes;
 
     // The node of that name, or null.

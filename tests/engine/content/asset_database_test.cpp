@@ -11,6 +11,7 @@
 
 #include "engine/content/content_io.h"
 #include "engine/content/content_types.h"
+#include "engine/content/json_file.h"
 #include "engine/runtime/engine.h"
 
 namespace content_test {
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 // A set of notes, one a line ("name: text"), each a part of the file; the main asset is empty.
 [[maybe_unused]] const bool kNoteSetImporter =
     engine::RegisterAssetImporter(".notes", [](const engine::AssetImport& import) {
-        std::istringstream lines(import.ReadBytes());
+        std::istringstream lines(engine::ReadFileBytes(import.file, import.displayName));
         for (std::string line; std::getline(lines, line);) {
             if (line == "broken") throw std::runtime_error("a line is not a note");
             auto note = std::make_unique<ContentNote>();

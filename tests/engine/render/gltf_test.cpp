@@ -88,6 +88,21 @@ TEST(GltfImport, MirrorsGltfAxesIntoTheEnginesAndKeepsFacesFacingOut) {
         << "the face that faced +z in the file faces Forward";
     EXPECT_EQ(mesh.GetBounds().center, Vector3(-0.5f, 0.5f, 0));
 
+    // glTF's texture rows count from the top of the image, the engine's from the bottom.
+    TriangleFile textured;
+    const float uv[] = {0, 0, 1, 0, 0, 0.25f};
+    textured.binary.resize(44);
+    textured.binary.append(reinterpret_cast<const char*>(uv), sizeof uv);
+    textured.document["buffers"][0]["byteLength"] = textured.binary.size();
+    textured.document["bufferViews"].push_back(
+        {{"buffer", 0}, {"byteOffset", 44}, {"byteLength", sizeof uv}});
+    textured.document["accessors"].push_back(
+        {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}});
+    textured.document["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] = 2;
+    const engine::ImportedModel texturedModel = engine::ReadGlb(textured.Bytes());
+    EXPECT_EQ(MeshPart(texturedModel, "meshes/Tri").UV(),
+              (std::vector<engine::Vector2>{{0, 1}, {1, 1}, {0, 0.75f}}));
+
     const Model& model = *imported.model;
     // The same pose as a matrix, with a scale of 2 along x added.
     TriangleFile asMatrix;
@@ -118,7 +133,7 @@ TEST(GltfImport, MirrorsGltfAxesIntoTheEnginesAndKeepsFacesFacingOut) {
 struct RichModel {
     Mesh mesh;
     engine::Material material;
-    engine::ModelTexture texture;
+    engine::Texture2D texture{2, 1};
     Model model;
 
     RichModel() {
@@ -132,9 +147,8 @@ struct RichModel {
         material.SetName("Paint");
         material.SetColor("_BaseColor", {0.1f, 0.2f, 0.3f, 0.4f});
         texture.SetName("Checker");
-        texture.width = 2;
-        texture.height = 1;
-        texture.pixels = {255, 0, 0, 255, 0, 0, 255, 128};
+        texture.SetPixel(0, 0, Color::Red());
+        texture.SetPixel(1, 0, {0, 0, 1, 128 / 255.0f});
         model.textures = {texture};
         model.materials = {{material, texture}};
         model.surfaces = {{mesh, 0}};
@@ -178,10 +192,12 @@ TEST(GltfImport, ReadsBackWhatTheWriterWroteBitForBit) {
     const Color color = model.materials[0].material->GetColor("_BaseColor");
     EXPECT_EQ(std::memcmp(&color, &rich.material.colors.entries[0].second, sizeof color), 0);
     ASSERT_TRUE(model.materials[0].baseColorTexture);
-    const engine::ModelTexture& texture = *model.materials[0].baseColorTexture;
-    EXPECT_EQ(texture.width, 2);
-    EXPECT_EQ(texture.height, 1);
-    EXPECT_EQ(texture.pixels, rich.texture.pixels);
+    const engine::Texture2D& texture = *model.materials[0].baseColorTexture;
+    EXPECT_EQ(model.materials[0].material->GetTexture("_BaseMap"), &texture);
+    EXPECT_EQ(texture.Width(), 2);
+    EXPECT_EQ(texture.Height(), 1);
+    EXPECT_TRUE(std::equal(texture.Pixels().begin(), texture.Pixels().end(),
+                           rich.texture.Pixels().begin(), rich.texture.Pixels().end()));
     EXPECT_EQ(texture.Name(), "Checker");
 }
 
