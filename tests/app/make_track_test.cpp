@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/play.h"
+#include "app/tool_make_models.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
 
@@ -83,6 +84,26 @@ TEST_F(ContentCopy, MakeTrackKeepsTheScenesPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     for (const auto& entry : fs::directory_iterator(copy / "scenes"))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(ContentCopy, MakeModelsWritesTheRunnersModelsThatTheSkinsDraw) {
+    fs::remove_all(copy / "assets" / "models");
+    std::ostringstream out, errors;
+    ASSERT_EQ(quillrun::RunMakeModels(copy, out, errors), 0) << errors.str();
+    for (const char* skin : {"Courier", "Sprinter"}) {
+        EXPECT_NE(out.str().find(std::string("-> assets/models/") + skin + ".glb"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(ReadFile(copy / "assets/models" / (std::string(skin) + ".glb")),
+                  ReadFile(fs::path(QUILLFEN_CONTENT_DIR) / "assets/models" /
+                           (std::string(skin) + ".glb")));
+    }
+    ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "", out, errors), 0) << errors.str();
+    EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();
+
+    fs::remove_all(copy);
+    EXPECT_EQ(quillrun::RunMakeModels(copy, out, errors), 1);
+    EXPECT_NE(errors.str().find(copy.string()), std::string::npos) << errors.str();
 }
 
 TEST(Play, TheBuiltInRaceRunsToTheFinishTheSameWayEveryTime) {
