@@ -40,11 +40,12 @@ TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
     for (int run = 0; run < 2; ++run) {  // again over its own output: the new mesh replaces the old
         std::ostringstream out, errors;
         ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "track", out, errors), 0) << errors.str();
-        EXPECT_NE(out.str().find("-> assets/meshes/race/track.json"), std::string::npos)
+        EXPECT_NE(out.str().find("-> assets/meshes/race/track.glb"), std::string::npos)
             << out.str();
-        EXPECT_TRUE(fs::exists(copy / "assets/meshes/race/track.json"));
+        EXPECT_TRUE(fs::exists(copy / "assets/meshes/race/track.glb"));
         const std::string scene = ReadFile(copy / "scenes/race.json");
-        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos)
+        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track.glb#meshes/Track\""),
+                  std::string::npos)
             << "run " << run;
     }
     std::ostringstream out, errors;
