@@ -34,8 +34,8 @@ public:
                     float topWidth, float topDepth) {
         const auto ring = [](Vector3 at, float w, float d) {
             return std::vector<Vector3>{
-                at + Vector3(-w / 2, 0, -d / 2), at + Vector3(w / 2, 0, -d / 2),
-                at + Vector3(w / 2, 0, d / 2), at + Vector3(-w / 2, 0, d / 2)};
+                at + Vector3{-w / 2, 0, -d / 2}, at + Vector3{w / 2, 0, -d / 2},
+                at + Vector3{w / 2, 0, d / 2}, at + Vector3{-w / 2, 0, d / 2}};
         };
         const std::vector<Vector3> low = ring(bottom, bottomWidth, bottomDepth);
         const std::vector<Vector3> high = ring(top, topWidth, topDepth);
@@ -50,7 +50,7 @@ public:
 
     void Box(Vector3 centre, Vector3 size) {
         const Vector3 half = size / 2;
-        TaperedBox(centre - Vector3(0, half.y, 0), size.x, size.z, centre + Vector3(0, half.y, 0),
+        TaperedBox(centre - Vector3{0, half.y, 0}, size.x, size.z, centre + Vector3{0, half.y, 0},
                    size.x, size.z);
     }
 
@@ -59,9 +59,9 @@ public:
         const auto point = [&](int ring, int segment) {
             const double latitude = std::numbers::pi * (static_cast<double>(ring) / rings - 0.5);
             const double longitude = 2 * std::numbers::pi * segment / segments;
-            return centre + Vector3(static_cast<float>(std::cos(latitude) * std::sin(longitude)),
+            return centre + Vector3{static_cast<float>(std::cos(latitude) * std::sin(longitude)),
                                     static_cast<float>(std::sin(latitude)),
-                                    static_cast<float>(std::cos(latitude) * std::cos(longitude))) *
+                                    static_cast<float>(std::cos(latitude) * std::cos(longitude))} *
                                 radius;
         };
         for (int ring = 0; ring < rings; ++ring) {
@@ -85,8 +85,8 @@ public:
         for (int segment = 0; segment < segments; ++segment) {
             const auto at = [&](int s, float y) {
                 const double angle = 2 * std::numbers::pi * s / segments;
-                return centre + Vector3(static_cast<float>(std::sin(angle)) * radius, y,
-                                        static_cast<float>(std::cos(angle)) * radius);
+                return centre + Vector3{static_cast<float>(std::sin(angle)) * radius, y,
+                                        static_cast<float>(std::cos(angle)) * radius};
             };
             Face({at(segment, -height / 2), at(segment + 1, -height / 2),
                   at(segment + 1, height / 2), at(segment, height / 2)},

@@ -66,7 +66,7 @@ TEST_F(VirtualCameraTest, StandsAtItsOffsetFromTheTargetAndLooksAtIt) {
     target.GetTransform().SetRotation(Quaternion::Euler(60, 90, 0));
     VirtualCamera& tipped = Camera("Tipped", 10);
     Tick();
-    EXPECT_EQ(tipped.GetTransform().Position(), Vector3(4, 3, 5));
+    EXPECT_EQ(tipped.GetTransform().Position(), (Vector3{4, 3, 5}));
 }
 
 TEST_F(VirtualCameraTest, DampingEasesTowardsTheTargetAlikeAtAnyFrameRate) {
@@ -86,14 +86,14 @@ TEST_F(VirtualCameraTest, DampingEasesTowardsTheTargetAlikeAtAnyFrameRate) {
     EXPECT_NEAR(fine.GetTransform().Position().x, expected, 1e-3f) << "no time, no motion";
     fine.Cut();
     fine.UpdateCamera(0.02f);
-    EXPECT_EQ(fine.GetTransform().Position(), Vector3(10, 0, 0)) << "a cut goes all the way";
+    EXPECT_EQ(fine.GetTransform().Position(), (Vector3{10, 0, 0})) << "a cut goes all the way";
 }
 
 TEST_F(VirtualCameraTest, RunsAfterTheComponentsAfterUpdates) {
     target.AddComponent<LateMover>();
     VirtualCamera& camera = Camera("Follow", 10, {0, 0, -5});
     Tick();
-    EXPECT_EQ(camera.GetTransform().Position(), Vector3(1, 0, -5));
+    EXPECT_EQ(camera.GetTransform().Position(), (Vector3{1, 0, -5}));
 }
 
 TEST_F(VirtualCameraTest, TheBrainTakesTheEnabledCameraOfHighestPriority) {
@@ -104,7 +104,7 @@ TEST_F(VirtualCameraTest, TheBrainTakesTheEnabledCameraOfHighestPriority) {
     const engine::Transform& view = brain.GetTransform();
     Tick();
     EXPECT_EQ(brain.ActiveVirtualCamera(), &high);
-    EXPECT_EQ(view.Position(), Vector3(0, 0, -9));
+    EXPECT_EQ(view.Position(), (Vector3{0, 0, -9}));
     high.SetEnabled(false);
     Tick();
     EXPECT_EQ(brain.ActiveVirtualCamera(), &tie) << "of equal priorities, the last enabled";
@@ -112,12 +112,12 @@ TEST_F(VirtualCameraTest, TheBrainTakesTheEnabledCameraOfHighestPriority) {
     low.SetEnabled(true);
     Tick();
     EXPECT_EQ(brain.ActiveVirtualCamera(), &low) << "enabled again, it is the last";
-    EXPECT_EQ(view.Position(), Vector3(0, 0, -5)) << "a blend time of 0 cuts";
+    EXPECT_EQ(view.Position(), (Vector3{0, 0, -5})) << "a blend time of 0 cuts";
     low.SetEnabled(false);
     tie.SetEnabled(false);
     Tick();
     EXPECT_EQ(brain.ActiveVirtualCamera(), nullptr);
-    EXPECT_EQ(view.Position(), Vector3(0, 0, -5)) << "with no camera it stays where it was";
+    EXPECT_EQ(view.Position(), (Vector3{0, 0, -5})) << "with no camera it stays where it was";
 }
 
 TEST_F(VirtualCameraTest, TheBrainBlendsOverItsTimeFromTheCameraItLeaves) {
@@ -128,7 +128,7 @@ TEST_F(VirtualCameraTest, TheBrainBlendsOverItsTimeFromTheCameraItLeaves) {
     const engine::Transform& view = brain.GetTransform();
     Tick(0.1f);
     EXPECT_FALSE(brain.IsBlending()) << "the first camera is cut to";
-    EXPECT_EQ(view.Position(), Vector3(0, 0, -4));
+    EXPECT_EQ(view.Position(), (Vector3{0, 0, -4}));
 
     // The switch of a track's cameras: the free one enabled, the path one disabled; the target
     // runs on meanwhile, and the camera left still follows it for the blend.
@@ -140,13 +140,13 @@ TEST_F(VirtualCameraTest, TheBrainBlendsOverItsTimeFromTheCameraItLeaves) {
     ASSERT_TRUE(brain.IsBlending());
     EXPECT_EQ(brain.ActiveVirtualCamera(), &free);
     // Halfway through, eased in and out: halfway between the two, both at z = 2 - 4.
-    EXPECT_EQ(view.Position(), Vector3(0, 2, -2));
+    EXPECT_EQ(view.Position(), (Vector3{0, 2, -2}));
     Tick(0.25f);
     Tick(0.25f);
     EXPECT_FALSE(brain.IsBlending());
-    EXPECT_EQ(view.Position(), Vector3(0, 4, 0));
+    EXPECT_EQ(view.Position(), (Vector3{0, 4, 0}));
     Tick(0.25f);
-    EXPECT_EQ(path.GetTransform().Position(), Vector3(0, 0, 0))
+    EXPECT_EQ(path.GetTransform().Position(), (Vector3{0, 0, 0}))
         << "once the blend is over the camera left stays where it was";
 }
 
@@ -157,15 +157,15 @@ TEST_F(VirtualCameraTest, AChangeInTheMiddleOfABlendBlendsOnFromTheViewAsItIs) {
     VirtualCamera& b = Camera("B", 20, {0, 8, -4});
     Tick(0.25f);
     Tick(0.25f);  // halfway from A to B: y = 4
-    ASSERT_EQ(brain.GetTransform().Position(), Vector3(0, 4, -4));
+    ASSERT_EQ(brain.GetTransform().Position(), (Vector3{0, 4, -4}));
     b.SetEnabled(false);  // back to A, from y = 4
     Tick(0.25f);
     Tick(0.25f);
     EXPECT_EQ(brain.ActiveVirtualCamera(), &a);
-    EXPECT_EQ(brain.GetTransform().Position(), Vector3(0, 2, -4));
+    EXPECT_EQ(brain.GetTransform().Position(), (Vector3{0, 2, -4}));
     Tick(0.25f);
     Tick(0.25f);
-    EXPECT_EQ(brain.GetTransform().Position(), Vector3(0, 0, -4));
+    EXPECT_EQ(brain.GetTransform().Position(), (Vector3{0, 0, -4}));
 }
 
 }  // namespace

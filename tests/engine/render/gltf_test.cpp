@@ -81,12 +81,12 @@ TEST(GltfImport, MirrorsGltfAxesIntoTheEnginesAndKeepsFacesFacingOut) {
     const engine::ImportedModel imported = engine::ReadGlb(TriangleFile().Bytes());
     const Mesh& mesh = MeshPart(imported, "meshes/Tri");
     ASSERT_EQ(mesh.VertexCount(), 3);
-    EXPECT_EQ(mesh.Vertices()[1], Vector3(-1, 0, 0)) << "x is mirrored";
+    EXPECT_EQ(mesh.Vertices()[1], (Vector3{-1, 0, 0})) << "x is mirrored";
     EXPECT_EQ(mesh.Triangles(), (std::vector<int>{0, 2, 1})) << "so the winding turns round";
     const Vector3 a = mesh.Vertices()[0], b = mesh.Vertices()[2], c = mesh.Vertices()[1];
     EXPECT_EQ(Vector3::Cross(b - a, c - a).Normalized(), Vector3::Forward())
         << "the face that faced +z in the file faces Forward";
-    EXPECT_EQ(mesh.GetBounds().center, Vector3(-0.5f, 0.5f, 0));
+    EXPECT_EQ(mesh.GetBounds().center, (Vector3{-0.5f, 0.5f, 0}));
 
     // glTF's texture rows count from the top of the image, the engine's from the bottom.
     TriangleFile textured;
@@ -116,11 +116,11 @@ TEST(GltfImport, MirrorsGltfAxesIntoTheEnginesAndKeepsFacesFacingOut) {
         const Model::Node& child = read->nodes[1];
         EXPECT_EQ(child.name, "Child");
         EXPECT_EQ(child.parent, 0);
-        EXPECT_EQ(child.localPosition, Vector3(-1, 2, 3));
+        EXPECT_EQ(child.localPosition, (Vector3{-1, 2, 3}));
         // A quarter turn about y takes +z to +x in glTF, which is the engine's Left.
         EXPECT_EQ(child.localRotation * Vector3::Forward(), Vector3::Left());
     }
-    EXPECT_EQ(matrixModel.model->nodes[1].localScale, Vector3(2, 1, 1));
+    EXPECT_EQ(matrixModel.model->nodes[1].localScale, (Vector3{2, 1, 1}));
     const Model::Node& child = model.nodes[1];
     ASSERT_EQ(child.surfaces, std::vector<int>{0});
     EXPECT_EQ(model.surfaces[0].mesh.Get(), &mesh);
