@@ -9,6 +9,7 @@
 #include "app/prefs.h"
 #include "app/race.h"
 #include "app/tool_bake_navmesh.h"
+#include "app/tool_make_models.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
 
@@ -24,7 +25,7 @@ constexpr int kUsageError = 2;
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     CLI::App app{"Quillfen Runner: a one-touch 3D runner racing game"};
     app.set_version_flag("--version", std::string("quillrun ") + QUILLFEN_VERSION);
     app.require_subcommand(0, 1);
@@ -35,7 +36,9 @@ int RunCommandLine(int argc, char** argv) {
 
     PlayOptions play;
     CLI::App* playCommand = app.add_subcommand(
-        "play", "Play the game headless on its content (the command when none is given)");
+        "play",
+        "Play the game on its content, in a window when a display is present, else headless "
+        "(the command when none is given)");
     AddPlayOptions(*playCommand, play);
 
     PrefsOptions prefs;
@@ -63,6 +66,12 @@ int RunCommandLine(int argc, char** argv) {
     makeTrack->add_option("SCENE", trackScene, "Scene name from the project")->required();
     makeTrack->add_option("OBJECT", trackObject, "Only the track of this object (id or name)");
     makeTrack->add_option("--content", trackContent, kContentHelp);
+    std::string modelsContent;
+    CLI::App* makeModels = tool->add_subcommand(
+        "make-models",
+        "Make the runners' low-poly models and store them as assets/models/<skin>.glb, in the "
+        "content folder");
+    makeModels->add_option("--content", modelsContent, kContentHelp);
     std::string navScene, navContent;
     CLI::App* bakeNavMesh = tool->add_subcommand(
         "bake-navmesh",
@@ -87,11 +96,12 @@ int RunCommandLine(int argc, char** argv) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
     }
+    if (*makeModels) return RunMakeModels(ContentDir(modelsContent), std::cout, std::cerr);
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
     if (app.got_subcommand("race")) return RunRace(race, std::cout, std::cerr);
     if (app.got_subcommand("balance")) return RunBalanceCommand(balance, std::cout, std::cerr);
-    return RunPlay(play);
+    return RunPlay(play, openDisplay);
 }
 
 }  // namespace quillrun

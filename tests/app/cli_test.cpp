@@ -45,6 +45,17 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
         {{"tool"}, "A subcommand is required"},
         {{"tool", "make-track"}, "SCENE is required"},
         {{"tool", "validate", "a", "--content", "b"}, "DIR and --content name different folders"},
+        {{"play", "--headless", "--screenshot", "a.png", "--at", "2"},
+         "--headless excludes --screenshot"},
+        {{"play", "--screenshot", "a.png"}, "--screenshot requires --at"},
+        {{"play", "--at", "2"}, "--at requires --screenshot"},
+        {{"play", "--screenshot", "a.png", "--at", "-1"}, "--at: Value -1 not in range"},
+        {{"play", "--size", "0x720"}, "--size: Value 0x720 is not a size WxH"},
+        {{"play", "--size", "1280"}, "--size: Value 1280 is not a size WxH"},
+        {{"play", "--size", "99999x10"}, "--size: Value 99999x10 is not a size WxH"},
+        {{"play", "--vsync", "maybe"}, "--vsync: maybe not in {on,off}"},
+        {{"play", "--screenshot", "no/such/folder/a.png", "--at", "1"},
+         "--screenshot: this program has no window to draw in"},
         {{"play", "--scene", "nowhere"},
          "--scene: the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
          "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, hills, ridge, "
