@@ -143,6 +143,24 @@ TEST_F(GameFlow, ALevelWonInOneRunIsPastInTheNextAndEachLeavesItsAnalyticsInOrde
     EXPECT_FALSE(fs::exists(data / "engine_analytics.queue.jsonl"));
 }
 
+TEST_F(GameFlow, TheBotWinsLevelZeroFromStartUpAndTheNextRunStartsAtLevelOne) {
+    // The game's own content, whose level is won with a place of 4 or better.
+    const std::vector<std::string> bot{"play",       "--headless",         "--bot",
+                                       "--content",  QUILLFEN_CONTENT_DIR, "--data-dir",
+                                       data.string()};
+    const Outcome first = Program(bot);
+    ASSERT_EQ(first.code, 0) << first.errors;
+    EXPECT_TRUE(Has(first.out, "scene 'Logo Quillfen' opens")) << first.out;
+    EXPECT_TRUE(Has(first.out, "Quillfen Runner: level 0 complete in ")) << first.out;
+
+    std::vector<std::string> next = bot;
+    next.insert(next.end(), {"--seconds", "6"});
+    const Outcome second = Program(next);
+    ASSERT_EQ(second.code, 0) << second.errors;
+    EXPECT_TRUE(Has(second.out, "scene 'hills' opens")) << second.out;
+    EXPECT_TRUE(Has(second.out, "of level 1 the player is at")) << second.out;
+}
+
 TEST_F(GameFlow, AChosenLevelIsPlayedWithoutChangingTheSavedOne) {
     ASSERT_EQ(InProcess(Prefs({"set", "reset_version", "0"})).code, 0);  // as an earlier run left
     ASSERT_EQ(InProcess(Prefs({"set", "current_level", "3"})).code, 0);
