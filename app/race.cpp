@@ -58,7 +58,7 @@ void AddRaceCommand(CLI::App& app, RaceOptions& options) {
                      "result gives its time");
 }
 
-int RunRace(const RaceOptions& options, std::ostream& out, std::ostream& errors) {
+int RunRaceCommand(const RaceOptions& options, std::ostream& out, std::ostream& errors) {
     if (!options.headless) {
         errors << "race: there is no window yet: race with --headless\n";
         return kUsageError;
@@ -121,7 +121,7 @@ int RunRace(const RaceOptions& options, std::ostream& out, std::ostream& errors)
     setup.maxSeconds = options.seconds;
     RaceResult result;
     try {
-        result = quillrun::RunRace(setup);
+        result = RunRace(setup);
     } catch (const std::exception& error) {
         errors << Describe(error) << '\n';
         return 1;

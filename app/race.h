@@ -27,6 +27,6 @@ void AddRaceCommand(CLI::App& app, RaceOptions& options);
 // One race with no window; its result as text or JSON on `out`, errors on `errors`. Returns 0,
 // 1 for refused content or a ghost file that cannot be read (or a recording that cannot be
 // written), 2 for a usage error (no such level, no --headless).
-int RunRace(const RaceOptions& options, std::ostream& out, std::ostream& errors);
+int RunRaceCommand(const RaceOptions& options, std::ostream& out, std::ostream& errors);
 
 }  // namespace quillrun

@@ -84,9 +84,9 @@ void BM_FullGameRaceFrame(benchmark::State& state) {
         std::vector<double> first = opening.seconds;
         std::sort(first.begin(), first.end());
         state.counters["first5s_max_over_median"] = first.back() / first[first.size() / 2];
-        state.counters["first5s_longest_frame"] = static_cast<double>(
-            std::max_element(opening.seconds.begin(), opening.seconds.end()) -
-            opening.seconds.begin() + 1);
+        state.counters["first5s_longest_frame"] =
+            static_cast<double>(std::max_element(opening.seconds.begin(), opening.seconds.end()) -
+                                opening.seconds.begin() + 1);
         state.counters["runners"] = static_cast<double>(race.runners.size());
     }
 }
