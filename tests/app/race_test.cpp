@@ -47,6 +47,19 @@ TEST(Bot, FinishesTheBuiltInRaceAndWinsItInMostSeeds) {
     EXPECT_GE(wins, 4) << "the bot won " << wins << " of " << kSeeds;
 }
 
+TEST(Bot, FinishesEveryLevel) {
+    const engine::ProjectSettings project = engine::LoadProject(quillrun::DefaultContentDir());
+    const std::size_t levels = quillrun::LevelScenes(project).size();
+    ASSERT_GE(levels, 3u);
+    for (int level = 1; level < static_cast<int>(levels); ++level) {
+        for (std::uint64_t seed = 0; seed < 2; ++seed) {
+            const quillrun::RaceResult race = BotRace(level, seed);
+            EXPECT_TRUE(race.Player().time.has_value())
+                << "level " << level << ", seed " << seed << ": the bot did not finish";
+        }
+    }
+}
+
 TEST(Race, JsonIsTheSameFromOneProcessToTheNext) {
     const std::vector<std::string> args = {"race", "--headless", "--bot", "--seed", "7", "--json"};
     const Outcome first = Quillrun(args);
