@@ -432,6 +432,16 @@ int RunBalanceCommand(const BalanceOptions& options, std::ostream& out, std::ost
         errors << refused << '\n';
         return 1;
     }
+    {
+        // Said before the races rather than after them.
+        const std::filesystem::path folder =
+            std::filesystem::absolute(options.reportFile).parent_path();
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(folder, ignored)) {
+            errors << "--report: the folder " << folder.string() << " does not exist\n";
+            return kUsageError;
+        }
+    }
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::ProjectSettings project;
     std::vector<int> levels = options.levels;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "app/content_dir.h"
@@ -41,6 +42,25 @@ TEST(Balance, AFailingTaskStopsTheBatchAndReachesTheCaller) {
     EXPECT_EQ(ran.load(), 3) << "no task starts after the failure";
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), 3) << "the last progress counts every task that ran";
+}
+
+TEST(Balance, RefusesWhatItCannotRaceOrWriteBeforeRacingAtAll) {
+    quillrun::BalanceOptions noSuchLevel, noSuchFolder;
+    noSuchLevel.levels = {0, 9};
+    noSuchFolder.reportFile = "/nonexistent/folder/report.html";
+    const struct Case {
+        quillrun::BalanceOptions options;
+        std::string says;
+    } cases[] = {
+        {noSuchLevel, "--levels: there is no level 9"},
+        {noSuchFolder, "--report: the folder /nonexistent/folder"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, errors;
+        EXPECT_EQ(quillrun::RunBalanceCommand(c.options, out, errors), 2) << errors.str();
+        EXPECT_NE(errors.str().find(c.says), std::string::npos) << errors.str();
+        EXPECT_EQ(out.str(), "") << "nothing raced";
+    }
 }
 
 }  // namespace
