@@ -254,6 +254,11 @@ public:
         world_.Tick(recording_.DeltaTime(next_++));
         Show();
     }
+    // A ghost slower than every runner of the race still has a time: its race runs on to the
+    // finish, or to the recording's end.
+    void RunOut() {
+        while (!player_->done && next_ < recording_.FrameCount()) Step();
+    }
     RaceResult::Ghost Result() const { return {player_->result.time, player_->result.progression}; }
 
 private:
@@ -398,7 +403,10 @@ RaceResult RunRace(const RaceSetup& setup) {
         result.stuns += t.result.stuns;
         result.kills += t.result.killed ? 1 : 0;
     }
-    if (ghost) result.ghost = ghost->Result();
+    if (ghost) {
+        ghost->RunOut();
+        result.ghost = ghost->Result();
+    }
     return result;
 }
 
