@@ -1,0 +1,201 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/engine_core.h"
+#include "engine/core/handlers.h"
+#include "engine/core/safe_call.h"
+#include "engine/input/input_system.h"
+#include "engine/render/draw_2d.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+// Calls `fn` on every enabled component of the object that implements the handler; true when
+// there was one.
+template <class Handler, class Fn>
+bool Send(SceneObject& object, Fn&& fn) {
+    bool any = false;
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component& component = object.ComponentAt(i);
+        Handler* handler = HandlerOf<Handler>(component);
+        if (!handler || !component.IsActiveAndEnabled()) continue;
+        any = true;
+        SafeCall(&component, [&] { fn(*handler); });
+    }
+    return any;
+}
+
+template <class Handler>
+bool Handles(const SceneObject& object) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component& component = object.ComponentAt(i);
+        if (HandlerOf<Handler>(component) && component.IsActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
+// The hit object or the nearest of its parents with a handler of the kind.
+template <class Handler>
+SceneObject* HandlerAbove(SceneObject* hit) {
+    for (SceneObject* node = hit; node; node = node->Parent()) {
+        if (Handles<Handler>(*node)) return node;
+    }
+    return nullptr;
+}
+
+bool Takes(const Graphic& graphic, Vector2 point) {
+    if (!graphic.raycastTarget || !graphic.Enabled()) return false;
+    const RectTransform* rect = graphic.GetRectTransform();
+    return rect && rect->WorldRect().Contains(point);
+}
+
+// The last graphic drawn under the point in the subtree, which is the one on top.
+Graphic* TopHit(SceneObject& object, Vector2 point) {
+    if (!object.ActiveSelf()) return nullptr;
+    Graphic* hit = nullptr;
+    if (auto* graphic = object.GetComponent<Graphic>(); graphic && Takes(*graphic, point))
+        hit = graphic;
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        if (Graphic* above = TopHit(object.ChildAt(i), point)) hit = above;
+    }
+    return hit;
+}
+
+}  // namespace
+
+UiSystem& UiSystem::Install(EngineCore& engine) {
+    if (auto* system = engine.FindModule<UiSystem>()) return *system;
+    return engine.AddModule<UiSystem>();
+}
+
+std::vector<PhaseSlot> UiSystem::Phases() const {
+    // Pointer events after the input module has taken the devices' events.
+    return {{FramePhase::Input, 10}, {FramePhase::Layout, 0}};
+}
+
+void UiSystem::Run(FramePhase phase, EngineCore& engine) {
+    if (phase == FramePhase::Input) {
+        const InputSystem* input = engine.FindModule<InputSystem>();
+        if (!input || canvases_.Count() == 0) return;
+        for (const InputEvent& event : input->FrameEvents()) DispatchPointer(event);
+        return;
+    }
+    LayoutAll();
+}
+
+void UiSystem::SortedRoots() {
+    roots_.clear();
+    canvases_.ForEach([&](Canvas& canvas) {
+        if (canvas.IsRootCanvas()) roots_.push_back(&canvas);
+    });
+    // Stable: equal orders draw in the order the canvases came.
+    std::stable_sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+}
+
+void UiSystem::LayoutAll() {
+    laidOut_ = 0;
+    SortedRoots();
+    for (Canvas* canvas : roots_) {
+        canvas->FitScreen(screenSize_);
+        LayOut(canvas->Owner());
+    }
+    if (roots_.empty()) return;
+    Draw2D& layer = Draw2D::Of(engine_);
+    for (Canvas* canvas : roots_) DrawTree(canvas->Owner(), layer);
+}
+
+void UiSystem::DrawTree(SceneObject& object, Draw2D& layer) {
+    if (!object.ActiveSelf()) return;
+    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->Enabled()) {
+        if (const RectTransform* rect = graphic->GetRectTransform()) graphic->Draw(layer, *rect);
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(object.ChildAt(i), layer);
+}
+
+void UiSystem::LayOut(SceneObject& object) {
+    if (!object.ActiveSelf()) return;
+    if (auto* rect = dynamic_cast<RectTransform*>(&object.GetTransform())) {
+        if (auto* fitter = object.GetComponent<ContentSizeFitter>();
+            fitter && fitter->IsActiveAndEnabled())
+            fitter->Fit(*rect);
+        rect->Place();
+        ++laidOut_;
+    }
+    if (auto* group = object.GetComponent<LayoutGroup>(); group && group->IsActiveAndEnabled())
+        group->SetLayout();
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) LayOut(object.ChildAt(i));
+}
+
+Graphic* UiSystem::Raycast(Vector2 point) {
+    SortedRoots();
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
+        if (Graphic* hit = TopHit((*it)->Owner(), point)) return hit;
+    }
+    return nullptr;
+}
+
+void UiSystem::Hover(SceneObject* hit, const PointerEventData& data) {
+    chain_.clear();
+    for (SceneObject* node = hit; node; node = node->Parent()) chain_.push_back(node);
+    const auto inChain = [&](SceneObject* object) {
+        return std::find(chain_.begin(), chain_.end(), object) != chain_.end();
+    };
+    // Left: the objects hovered before that are not under the pointer now, innermost first.
+    for (const Ref<SceneObject>& was : hovered_) {
+        SceneObject* object = was.Get();
+        if (object && !inChain(object))
+            Send<PointerExitHandler>(*object, [&](auto& h) { h.OnPointerExit(data); });
+    }
+    const auto wasHovered = [&](SceneObject* object) {
+        return std::any_of(hovered_.begin(), hovered_.end(),
+                           [&](const Ref<SceneObject>& r) { return r.Get() == object; });
+    };
+    // Entered: outermost first, as the pointer crosses the parent's edge before the child's.
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+        if (!wasHovered(*it))
+            Send<PointerEnterHandler>(**it, [&](auto& h) { h.OnPointerEnter(data); });
+    }
+    hovered_.assign(chain_.begin(), chain_.end());
+}
+
+void UiSystem::DispatchPointer(const InputEvent& event) {
+    if (event.type == InputEvent::Type::KeyDown || event.type == InputEvent::Type::KeyUp) return;
+    pointer_.position = event.position;
+    if (event.type == InputEvent::Type::PointerDown) pointer_.pressPosition = event.position;
+    Graphic* graphic = Raycast(event.position);
+    SceneObject* hit = graphic ? &graphic->Owner() : nullptr;
+    Hover(hit, pointer_);
+    switch (event.type) {
+        case InputEvent::Type::PointerDown: {
+            SceneObject* down = HandlerAbove<PointerDownHandler>(hit);
+            if (down) Send<PointerDownHandler>(*down, [&](auto& h) { h.OnPointerDown(pointer_); });
+            SceneObject* click = HandlerAbove<PointerClickHandler>(hit);
+            pressed_ = down ? down : HandlerAbove<PointerUpHandler>(hit);
+            clicked_ = click;
+            break;
+        }
+        case InputEvent::Type::PointerUp: {
+            const PointerEventData data = pointer_;
+            if (SceneObject* pressed = pressed_.Get())
+                Send<PointerUpHandler>(*pressed, [&](auto& h) { h.OnPointerUp(data); });
+            SceneObject* click = clicked_.Get();
+            pressed_ = nullptr;
+            clicked_ = nullptr;
+            if (click && HandlerAbove<PointerClickHandler>(hit) == click)
+                Send<PointerClickHandler>(*click, [&](auto& h) { h.OnPointerClick(data); });
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace engine
