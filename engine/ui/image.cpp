@@ -43,7 +43,7 @@ ENGINE_REGISTER_ENUM(Image::FillMethod, "Image.FillMethod",
 ENGINE_REGISTER_TYPE(Image, "Image") {
     type.Base<Graphic>()
         .Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillAmount", &Image::fillAmount)
