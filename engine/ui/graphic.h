@@ -5,7 +5,7 @@
 
 namespace engine {
 
-class Draw2D;
+class UiPainter;
 class RectTransform;
 
 // Something the user interface draws (an image, a text): it works out its vertices again when it
@@ -30,8 +30,9 @@ public:
 
     RectTransform* GetRectTransform() const;
 
-    // Draws itself into the 2D layer, in its rectangle in screen pixels.
-    virtual void Draw(Draw2D& layer, const RectTransform& rect) { (void)layer, (void)rect; }
+    // Draws itself into the 2D layer (through the masks above it), in its rectangle in
+    // screen pixels.
+    virtual void Draw(UiPainter& painter, const RectTransform& rect) { (void)painter, (void)rect; }
 
 private:
     Color tint_ = Color::White();

@@ -2,8 +2,8 @@
 
 #include "engine/content/registration.h"
 #include "engine/math/mathf.h"
-#include "engine/render/draw_2d.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_painter.h"
 
 namespace engine {
 
@@ -12,7 +12,7 @@ void Image::SetFillAmount(float amount) {
     fillAmount = amount == amount ? Mathf::Clamp01(amount) : 0.0f;
 }
 
-void Image::Draw(Draw2D& layer, const RectTransform& rect) {
+void Image::Draw(UiPainter& layer, const RectTransform& rect) {
     Rect area = rect.WorldRect();
     Rect uv{0, 0, 1, 1};
     if (type == Type::Filled) {

@@ -26,7 +26,7 @@ public:
     Texture2D* Sprite() const { return sprite.Get(); }
     void SetSprite(Texture2D* texture) { sprite = texture; }
 
-    void Draw(Draw2D& layer, const RectTransform& rect) override;
+    void Draw(UiPainter& painter, const RectTransform& rect) override;
 
     float fillAmount = 1;  // authored
 };

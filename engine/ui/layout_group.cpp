@@ -4,6 +4,7 @@
 
 #include "engine/content/registration.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -121,6 +122,8 @@ ENGINE_REGISTER_TYPE(GridLayoutGroup, "GridLayoutGroup") {
         .Field("constraint", &GridLayoutGroup::constraint)
         .Field("constraintCount", &GridLayoutGroup::constraintCount);
 }
+
+ENGINE_REGISTER_TYPE(RectMask2D, "RectMask2D") {}
 
 ENGINE_REGISTER_TYPE(ContentSizeFitter, "ContentSizeFitter") {
     type.Field("horizontalFit", &ContentSizeFitter::horizontalFit)

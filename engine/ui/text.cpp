@@ -4,8 +4,8 @@
 
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
-#include "engine/render/draw_2d.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_painter.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ void Text::SetText(std::string_view value) {
     SetVerticesDirty();
 }
 
-void Text::Draw(Draw2D& layer, const RectTransform& rect) {
+void Text::Draw(UiPainter& layer, const RectTransform& rect) {
     if (text.empty()) return;
     const Rect area = rect.WorldRect();
     // Drawn at the pixel size it has on the screen, so a scaled canvas keeps text sharp.

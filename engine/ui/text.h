@@ -30,7 +30,7 @@ public:
     int FontSize() const { return fontSize; }
     void SetFontSize(int size) { fontSize = size; }
 
-    void Draw(Draw2D& layer, const RectTransform& rect) override;
+    void Draw(UiPainter& painter, const RectTransform& rect) override;
 
     // How many times the glyphs have been laid out.
     int LayoutCount() const { return layoutCount_; }

@@ -10,7 +10,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_painter.h"
 
 namespace engine {
 
@@ -61,6 +63,11 @@ Graphic* TopHit(SceneObject& object, Vector2 point) {
     Graphic* hit = nullptr;
     if (auto* graphic = object.GetComponent<Graphic>(); graphic && Takes(*graphic, point))
         hit = graphic;
+    // What a mask cuts away takes no pointer either.
+    if (const auto* mask = object.GetComponent<RectMask2D>(); mask && mask->Enabled()) {
+        const auto* rect = dynamic_cast<const RectTransform*>(&object.GetTransform());
+        if (rect && !rect->WorldRect().Contains(point)) return hit;
+    }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
         if (Graphic* above = TopHit(object.ChildAt(i), point)) hit = above;
     }
@@ -108,16 +115,20 @@ void UiSystem::LayoutAll() {
         LayOut(canvas->Owner());
     }
     if (roots_.empty()) return;
-    Draw2D& layer = Draw2D::Of(engine_);
-    for (Canvas* canvas : roots_) DrawTree(canvas->Owner(), layer);
+    UiPainter painter(Draw2D::Of(engine_));
+    for (Canvas* canvas : roots_) DrawTree(canvas->Owner(), painter);
 }
 
-void UiSystem::DrawTree(SceneObject& object, Draw2D& layer) {
+void UiSystem::DrawTree(SceneObject& object, UiPainter& painter) {
     if (!object.ActiveSelf()) return;
-    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->Enabled()) {
-        if (const RectTransform* rect = graphic->GetRectTransform()) graphic->Draw(layer, *rect);
-    }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(object.ChildAt(i), layer);
+    auto* rect = dynamic_cast<const RectTransform*>(&object.GetTransform());
+    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->Enabled() && rect)
+        graphic->Draw(painter, *rect);
+    const RectMask2D* mask = rect ? object.GetComponent<RectMask2D>() : nullptr;
+    const bool masking = mask && mask->Enabled();
+    if (masking) painter.PushClip(rect->WorldRect());
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(object.ChildAt(i), painter);
+    if (masking) painter.PopClip();
 }
 
 void UiSystem::LayOut(SceneObject& object) {

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Canvas;
-class Draw2D;
+class UiPainter;
 class EngineCore;
 class Graphic;
 class RectTransform;
@@ -50,7 +50,7 @@ public:
 private:
     void SortedRoots();
     void LayOut(SceneObject& object);
-    void DrawTree(SceneObject& object, Draw2D& layer);
+    void DrawTree(SceneObject& object, UiPainter& painter);
     void DispatchPointer(const InputEvent& event);
     void Hover(SceneObject* hit, const PointerEventData& data);
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/draw_2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "support/ui_fixture.h"
@@ -203,6 +205,25 @@ TEST_F(UiLayoutTest, ALabelLaysItsGlyphsOutOnlyWhenSomethingChanges) {
     ui.SetScreenSize({1600, 1200});  // a larger screen: larger glyphs
     Tick();
     EXPECT_EQ(text.LayoutCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiLayoutTest, AMaskCutsWhatIsDrawnAndClickedBelowIt) {
+    RectTransform& view = Child("view", {200, 100});
+    view.Owner().AddComponent<engine::RectMask2D>();
+    RectTransform& wide = RectObject("wide", &view, {400, 50});
+    wide.anchoredPosition = {100, 0};  // spans x 300..700; the view 300..500
+    wide.Owner().AddComponent<engine::Image>();
+    engine::Draw2D& layer = engine::Draw2D::Of(engine);
+    ui.LayoutAll();
+    ASSERT_EQ(layer.Quads().size(), 1u);
+    ExpectRect(layer.Quads()[0].rect, 300, 275, 200, 50, "cut to the view");
+    EXPECT_FLOAT_EQ(layer.Quads()[0].uv.width, 0.5f);
+    EXPECT_NE(ui.Raycast({450, 300}), nullptr);
+    EXPECT_EQ(ui.Raycast({600, 300}), nullptr);
 }
 
 }  // namespace
