@@ -2,8 +2,9 @@
 // the pause and restart buttons), side by side in one run at 60 frames a second: the share of
 // the frame spent in the physics steps, in the user interface's layout phase (layout and
 // drawing into the 2D layer) and in the HUD's frame updates (the frame updates with the HUD
-// less those without it), and the heap allocations per frame of the race with its HUD in the
-// steady state (the goal is zero: a label whose text stands still lays nothing out again, one
+// less those without it), with their sum over the physics share (the goal is at most 0.1), and
+// the heap allocations per frame of the race with and without its HUD in the steady state (the
+// HUD's goal is none of its own: a label whose text stands still lays nothing out again, one
 // whose number changes formats into a buffer it keeps).
 
 #include <benchmark/benchmark.h>
@@ -111,7 +112,7 @@ void BM_RaceHud(benchmark::State& state) {
         with.Reset();
         without.Reset();
         constexpr int kFrames = 1800;
-        long long allocations = 0;
+        long long allocations = 0, allocationsWithout = 0;
         double wall = 0;
         // Frame by frame in turn, so that both see the same machine.
         for (int i = 0; i < kFrames; ++i) {
@@ -120,11 +121,16 @@ void BM_RaceHud(benchmark::State& state) {
             with.engine.Tick(kFrame);
             wall += std::chrono::duration<double>(Clock::now() - start).count();
             allocations += AllocationCount() - before;
+            const long long beforeWithout = AllocationCount();
             without.engine.Tick(kFrame);
+            allocationsWithout += AllocationCount() - beforeWithout;
         }
         const double hudUpdates = std::max(0.0, with.updates.seconds - without.updates.seconds);
         state.counters["allocs_per_frame"] =
             static_cast<double>(allocations) / static_cast<double>(kFrames);
+        // The race's own, for comparison: what the HUD adds is the difference.
+        state.counters["allocs_per_frame_without_hud"] =
+            static_cast<double>(allocationsWithout) / static_cast<double>(kFrames);
         state.counters["physics_share"] = with.physics.seconds / wall;
         state.counters["layout_share"] = with.layout.seconds / wall;
         state.counters["hud_update_share"] = hudUpdates / wall;
@@ -134,7 +140,8 @@ void BM_RaceHud(benchmark::State& state) {
         state.counters["physics_us_per_frame"] = with.physics.seconds / kFrames * 1e6;
     }
 }
-BENCHMARK(BM_RaceHud)->Iterations(1)->Unit(benchmark::kSecond);
+// The machine may be shared: five runs, and their median beside each.
+BENCHMARK(BM_RaceHud)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ Color Graphic::DrawnColor() const {
 }
 
 RectTransform* Graphic::GetRectTransform() const {
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return AsRectTransform(GetTransform());
 }
 
 ENGINE_REGISTER_TYPE(Graphic, "Graphic") {

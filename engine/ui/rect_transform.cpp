@@ -8,10 +8,23 @@
 
 namespace engine {
 
+RectTransform* AsRectTransform(Transform& transform) {
+    static const TypeInfo* const kRect = TypeRegistry::Instance().Find<RectTransform>();
+    static const TypeInfo* const kPlain = TypeRegistry::Instance().Find<Transform>();
+    const TypeInfo* type = transform.Type();
+    if (type == kRect) return static_cast<RectTransform*>(&transform);
+    if (type == kPlain) return nullptr;
+    return dynamic_cast<RectTransform*>(&transform);
+}
+
+const RectTransform* AsRectTransform(const Transform& transform) {
+    return AsRectTransform(const_cast<Transform&>(transform));
+}
+
 RectTransform* RectTransform::ParentRect() const {
     if (!HasOwner()) return nullptr;
     const SceneObject* parent = Owner().Parent();
-    return parent ? dynamic_cast<RectTransform*>(&parent->GetTransform()) : nullptr;
+    return parent ? AsRectTransform(parent->GetTransform()) : nullptr;
 }
 
 Vector2 RectTransform::Size() const {

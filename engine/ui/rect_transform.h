@@ -54,4 +54,9 @@ private:
     bool placed_ = false;
 };
 
+// The transform as a user-interface rectangle, or null: without a cast for the two classes
+// every object has (the layout asks this of every object it walks, every frame).
+RectTransform* AsRectTransform(Transform& transform);
+const RectTransform* AsRectTransform(const Transform& transform);
+
 }  // namespace engine

@@ -32,8 +32,12 @@ void Text::Draw(UiPainter& layer, const RectTransform& rect) {
     const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * scale));
     Font* face = font.Get();
     if (!face) face = Font::Default(GetEngine());
-    const FontAtlas* atlas = face ? face->Atlas(pixels) : nullptr;
+    // The atlas of the last layout serves as long as the font and the size stay.
+    const FontAtlas* atlas = face == laidFont_ && pixels == laidPixels_ && laidAtlas_ ? laidAtlas_
+                             : face ? face->Atlas(pixels)
+                                    : nullptr;
     if (!atlas) return;
+    laidFont_ = face;
     if (VerticesDirty() || atlas != laidAtlas_ || pixels != laidPixels_ ||
         alignment != laidAlignment_ || !Same(area, laidArea_) || text != laidText_) {
         Lay(*atlas, area);

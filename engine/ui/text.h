@@ -44,6 +44,7 @@ private:
     int laidPixels_ = 0;
     TextAnchor laidAlignment_ = TextAnchor::UpperLeft;
     const FontAtlas* laidAtlas_ = nullptr;
+    const Font* laidFont_ = nullptr;
     Color laidColor_;
     int layoutCount_ = 0;
 };

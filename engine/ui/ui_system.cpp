@@ -51,6 +51,23 @@ SceneObject* HandlerAbove(SceneObject* hit) {
     return nullptr;
 }
 
+// The component as a T (a component class), asking the class's registration whether it is one
+// before any cast: the layout asks this of every component it walks, every frame.
+template <class T>
+T* As(Component& component) {
+    static_assert(std::is_base_of_v<Component, T>);
+    const std::size_t kind = detail::TypeSlot<T>();
+    const TypeInfo* type = component.Type();
+    if (type) {
+        const TypeInfo::HandlerAnswer known = type->KnownHandler(kind);
+        if (known == TypeInfo::HandlerAnswer::No) return nullptr;
+        if (known == TypeInfo::HandlerAnswer::Yes) return static_cast<T*>(&component);
+    }
+    T* cast = dynamic_cast<T*>(&component);
+    if (type) type->NoteHandler(kind, cast != nullptr);
+    return cast;
+}
+
 bool Takes(const Graphic& graphic, Vector2 point) {
     if (!graphic.raycastTarget || !graphic.Enabled()) return false;
     const RectTransform* rect = graphic.GetRectTransform();
@@ -75,6 +92,9 @@ Graphic* TopHit(SceneObject& object, Vector2 point) {
 }
 
 }  // namespace
+
+UiSystem::UiSystem(EngineCore& engine) : engine_(engine) {}
+UiSystem::~UiSystem() = default;
 
 UiSystem& UiSystem::Install(EngineCore& engine) {
     if (auto* system = engine.FindModule<UiSystem>()) return *system;
@@ -101,48 +121,57 @@ void UiSystem::SortedRoots() {
     canvases_.ForEach([&](Canvas& canvas) {
         if (canvas.IsRootCanvas()) roots_.push_back(&canvas);
     });
-    // Stable: equal orders draw in the order the canvases came.
-    std::stable_sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    // An insertion sort: stable, so equal orders draw in the order the canvases came, and it
+    // needs no room of its own (a frame allocates nothing) for the few canvases there are.
+    for (std::size_t i = 1; i < roots_.size(); ++i) {
+        Canvas* canvas = roots_[i];
+        std::size_t j = i;
+        for (; j > 0 && roots_[j - 1]->sortingOrder > canvas->sortingOrder; --j)
+            roots_[j] = roots_[j - 1];
+        roots_[j] = canvas;
+    }
 }
 
 void UiSystem::LayoutAll() {
     laidOut_ = 0;
     SortedRoots();
+    if (roots_.empty()) return;
+    if (!painter_) painter_ = std::make_unique<UiPainter>(Draw2D::Of(engine_));
     for (Canvas* canvas : roots_) {
         canvas->FitScreen(screenSize_);
-        LayOut(canvas->Owner());
+        Visit(canvas->Owner(), *painter_);
     }
-    if (roots_.empty()) return;
-    UiPainter painter(Draw2D::Of(engine_));
-    for (Canvas* canvas : roots_) DrawTree(canvas->Owner(), painter);
 }
 
-void UiSystem::DrawTree(SceneObject& object, UiPainter& painter) {
+void UiSystem::Visit(SceneObject& object, UiPainter& painter) {
     if (!object.ActiveSelf()) return;
-    auto* rect = dynamic_cast<const RectTransform*>(&object.GetTransform());
-    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->Enabled() && rect)
-        graphic->Draw(painter, *rect);
-    const RectMask2D* mask = rect ? object.GetComponent<RectMask2D>() : nullptr;
-    const bool masking = mask && mask->Enabled();
-    if (masking) painter.PushClip(rect->WorldRect());
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(object.ChildAt(i), painter);
-    if (masking) painter.PopClip();
-}
-
-void UiSystem::LayOut(SceneObject& object) {
-    if (!object.ActiveSelf()) return;
-    if (auto* rect = dynamic_cast<RectTransform*>(&object.GetTransform())) {
-        if (auto* fitter = object.GetComponent<ContentSizeFitter>();
-            fitter && fitter->IsActiveAndEnabled())
-            fitter->Fit(*rect);
+    // One look at the object's components; most classes are known not to be any of these, so
+    // the walk costs no casts for them.
+    RectTransform* rect = AsRectTransform(object.GetTransform());
+    ContentSizeFitter* fitter = nullptr;
+    LayoutGroup* group = nullptr;
+    Graphic* graphic = nullptr;
+    const RectMask2D* mask = nullptr;
+    for (std::size_t i = 1; i < object.ComponentCount(); ++i) {
+        Component& component = object.ComponentAt(i);
+        if (!component.Enabled()) continue;
+        if (!graphic && (graphic = As<Graphic>(component))) continue;
+        if (!group && (group = As<LayoutGroup>(component))) continue;
+        if (!fitter && (fitter = As<ContentSizeFitter>(component))) continue;
+        if (!mask) mask = As<RectMask2D>(component);
+    }
+    if (rect) {
+        // Sized and placed before its children are: theirs stand on its rectangle.
+        if (fitter) fitter->Fit(*rect);
         rect->Place();
         ++laidOut_;
+        if (graphic) graphic->Draw(painter, *rect);
     }
-    if (auto* group = object.GetComponent<LayoutGroup>(); group && group->IsActiveAndEnabled())
-        group->SetLayout();
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) LayOut(object.ChildAt(i));
+    if (group) group->SetLayout();
+    const bool masking = rect && mask;
+    if (masking) painter.PushClip(rect->WorldRect());
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Visit(object.ChildAt(i), painter);
+    if (masking) painter.PopClip();
 }
 
 Graphic* UiSystem::Raycast(Vector2 point) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/module.h"
@@ -25,7 +26,8 @@ struct InputEvent;
 // draws the canvases' graphics in their sort order.
 class UiSystem : public EngineModule {
 public:
-    explicit UiSystem(EngineCore& engine) : engine_(engine) {}
+    explicit UiSystem(EngineCore& engine);
+    ~UiSystem() override;
     // The engine's module, added on first use.
     static UiSystem& Install(EngineCore& engine);
 
@@ -39,7 +41,7 @@ public:
     Vector2 ScreenSize() const { return screenSize_; }
     void SetScreenSize(Vector2 size) { screenSize_ = size; }
 
-    // Lays out every canvas now (the layout phase does it every frame).
+    // Lays out and draws every canvas now (the layout phase does it every frame).
     void LayoutAll();
     // The top-most graphic that takes the pointer at a screen point, or null.
     Graphic* Raycast(Vector2 screenPoint);
@@ -49,8 +51,8 @@ public:
 
 private:
     void SortedRoots();
-    void LayOut(SceneObject& object);
-    void DrawTree(SceneObject& object, UiPainter& painter);
+    // Lays the object out, draws it, then its children.
+    void Visit(SceneObject& object, UiPainter& painter);
     void DispatchPointer(const InputEvent& event);
     void Hover(SceneObject* hit, const PointerEventData& data);
 
@@ -64,6 +66,7 @@ private:
     Ref<SceneObject> clicked_;  // will take the click if the release lands on it
     PointerEventData pointer_;
     std::size_t laidOut_ = 0;
+    std::unique_ptr<UiPainter> painter_;  // keeps its room for masks from frame to frame
 };
 
 }  // namespace engine
