@@ -7,6 +7,7 @@
 #include "engine/core/safe_call.h"
 #include "engine/input/input_system.h"
 #include "engine/render/draw_2d.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
@@ -96,6 +97,15 @@ Graphic* TopHit(SceneObject& object, Vector2 point) {
 UiSystem::UiSystem(EngineCore& engine) : engine_(engine) {}
 UiSystem::~UiSystem() = default;
 
+Vector2 UiSystem::ScreenSize() const {
+    const engine::ScreenSize screen = Screen::Of(engine_);
+    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+void UiSystem::SetScreenSize(Vector2 size) {
+    Screen::SetSize(engine_, static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
 UiSystem& UiSystem::Install(EngineCore& engine) {
     if (auto* system = engine.FindModule<UiSystem>()) return *system;
     return engine.AddModule<UiSystem>();
@@ -137,8 +147,9 @@ void UiSystem::LayoutAll() {
     SortedRoots();
     if (roots_.empty()) return;
     if (!painter_) painter_ = std::make_unique<UiPainter>(Draw2D::Of(engine_));
+    const Vector2 screen = ScreenSize();
     for (Canvas* canvas : roots_) {
-        canvas->FitScreen(screenSize_);
+        canvas->FitScreen(screen);
         Visit(canvas->Owner(), *painter_);
     }
 }

@@ -37,9 +37,10 @@ public:
     void Add(Canvas& canvas) { canvases_.Add(canvas); }
     void Remove(Canvas& canvas) { canvases_.Remove(canvas); }
 
-    // The screen in pixels; the window sets it, headless runs keep the default.
-    Vector2 ScreenSize() const { return screenSize_; }
-    void SetScreenSize(Vector2 size) { screenSize_ = size; }
+    // The engine's screen in pixels (Screen: the window's drawable, which the window keeps up
+    // to date; headless, the size a window would have).
+    Vector2 ScreenSize() const;
+    void SetScreenSize(Vector2 size);
 
     // Lays out and draws every canvas now (the layout phase does it every frame).
     void LayoutAll();
@@ -59,7 +60,6 @@ private:
     EngineCore& engine_;
     WalkList<Canvas> canvases_;
     std::vector<Canvas*> roots_;
-    Vector2 screenSize_{1280, 720};
     std::vector<Ref<SceneObject>> hovered_;
     std::vector<SceneObject*> chain_;
     Ref<SceneObject> pressed_;  // took the press's down and up
