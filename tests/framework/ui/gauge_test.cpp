@@ -143,6 +143,18 @@ TEST_F(GaugeTest, TimerFeedersFollowTheTimer) {
     Simulate(1.0f, 0.25f);
     EXPECT_LE(gauge.FillAmount(), 1e-4f);  // normalized time 1: empty
 
+    // An image's own fill follows the timer the same way.
+    RectTransform& ringRect = Child("ring", {40, 40});
+    auto& ring = ringRect.Owner().AddComponent<engine::Image>();
+    auto& toImage = ringRect.Owner().AddComponent<Quillfen::UI::TimerToImage>();
+    toImage.timer = &timer;
+    toImage.SetEnabled(false);
+    toImage.SetEnabled(true);
+    EXPECT_FLOAT_EQ(ring.FillAmount(), 0);
+    timer.Relaunch();
+    Simulate(0.5f, 0.25f);
+    EXPECT_NEAR(ring.FillAmount(), 0.25f, 1e-4f);
+
     text.textFormat = "mm\\:ss";
     timer.SetTime(65.4f);
     text.SetEnabled(false);

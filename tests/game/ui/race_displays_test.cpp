@@ -7,6 +7,7 @@
 #include "framework/ui/displays.h"
 #include "game/ui/progression_display.h"
 #include "game/ui/rank_display.h"
+#include "game/ui/variable_to_gauge.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -119,6 +120,33 @@ TEST_F(RaceDisplayTest, ASubtextCopiesTheLabelAboveIt) {
     Tick();
     EXPECT_EQ(shadow.GetText(), "GO!");
     EXPECT_EQ(shadow.FontSize(), 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaceDisplayTest, AGaugeFollowsItsSharedFloatOnlyWhenItChanges) {
+    engine::RectTransform& bar = Child("bar", {300, 20});
+    engine::RectTransform& fillRect = RectObject("fill", &bar);
+    fillRect.Owner().AddComponent<engine::Image>();
+    auto& gauge = fillRect.Owner().AddComponent<Quillfen::UI::Gauge>();
+    auto& feeder = fillRect.Owner().AddComponent<VariableToGauge>();
+    feeder.value = Quillfen::References::FloatReference(engine::Ref<FloatVariable>(&floatVariable));
+    floatVariable.value = -1;  // what the feeder starts from: nothing to show
+    gauge.OnProgress(0.3f);
+    Tick();
+    EXPECT_FLOAT_EQ(gauge.FillAmount(), 0.3f);
+    // Each frame the gauge is set to 0 first: the feeder shows the value again only if it moved.
+    for (const auto& [value, fill] : {std::pair{0.4f, 0.4f}, {0.4f, 0.0f}, {1.2f, 1.2f}}) {
+        floatVariable.value = value;
+        gauge.OnProgress(0.0f);
+        Tick();
+        EXPECT_FLOAT_EQ(gauge.FillAmount(), fill) << value;  // unclamped
+    }
+    gauge.OnProgress(0.5f);
+    Tick();
+    EXPECT_FLOAT_EQ(gauge.FillAmount(), 0.5f);
 }
 
 }  // namespace
