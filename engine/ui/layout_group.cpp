@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/field_range.h"
 #include "engine/content/registration.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_mask.h"
@@ -120,7 +121,8 @@ ENGINE_REGISTER_TYPE(GridLayoutGroup, "GridLayoutGroup") {
         .Field("cellSize", &GridLayoutGroup::cellSize)
         .Field("spacing", &GridLayoutGroup::spacing)
         .Field("constraint", &GridLayoutGroup::constraint)
-        .Field("constraintCount", &GridLayoutGroup::constraintCount);
+        .Field("constraintCount", &GridLayoutGroup::constraintCount)
+        .With(Range::From(1));
 }
 
 ENGINE_REGISTER_TYPE(RectMask2D, "RectMask2D") {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/content/field_range.h"
 #include "engine/content/registration.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -100,7 +101,7 @@ void PaginatedContent::GoToPage(int pageNumber) {
 void PaginatedContent::OnUpdate() {
     const float elapsed = engine::Time::GameTime() - _changePageTime;
     const float position =
-        elapsed > transitionDuration
+        elapsed > transitionDuration || transitionDuration <= 0
             ? _scrollTarget
             : _previousScroll + transitionCurve.Evaluate(elapsed / transitionDuration) *
                                     (_scrollTarget - _previousScroll);
@@ -164,8 +165,11 @@ ENGINE_REGISTER_TYPE(PaginatedContent, "PaginatedContent") {
         .Field("container", &PaginatedContent::container)
         .Field("pageItemPrefab", &PaginatedContent::pageItemPrefab)
         .Field("itemPerPage", &PaginatedContent::itemPerPage)
+        .With(engine::Range::From(1))
         .Field("columnPerPage", &PaginatedContent::columnPerPage)
+        .With(engine::Range::From(1))
         .Field("transitionDuration", &PaginatedContent::transitionDuration)
+        .With(engine::Range::From(0))
         .Field("transitionCurve", &PaginatedContent::transitionCurve)
         .Method("GoToPage", &PaginatedContent::GoToPage)
         .Method("SetupExample", &PaginatedContent::SetupExample)
