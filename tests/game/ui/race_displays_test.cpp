@@ -75,8 +75,8 @@ TEST_F(RaceDisplayTest, ProgressionThresholdsFireInAuthoredOrderWhenPassed) {
     for (const auto& [i, threshold] : {std::pair{0, 0.5f}, {1, 0.25f}, {2, 0.0f}}) {
         auto& entry = display.callbacks[static_cast<std::size_t>(i)];
         entry.threshold = threshold;
-        entry.callback.AddListener(
-            [&fired, threshold] { fired += std::to_string(threshold).substr(0, 4) + " "; });
+        const std::string name = std::to_string(threshold).substr(0, 4) + " ";
+        entry.callback.AddListener([&fired, name] { fired += name; });
     }
     struct Step {
         float progression;
