@@ -227,3 +227,28 @@ TEST_F(UiLayoutTest, AMaskCutsWhatIsDrawnAndClickedBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiLayoutTest, AHigherSortOrderDrawsOnTopAndTakesThePointer) {
+    engine::Canvas& over = MakeCanvas({800, 600});
+    over.sortingOrder = 5;
+    engine::Canvas& under = canvas;  // order 0, made first
+    RectTransform& low = RectObject("low", under.GetRectTransform());
+    RectTransform& high = RectObject("high", over.GetRectTransform());
+    low.Owner().AddComponent<engine::Image>().color = engine::Color::Red();
+    high.Owner().AddComponent<engine::Image>().color = engine::Color::Green();
+    ASSERT_NE(ui.Raycast({400, 300}), nullptr);
+    EXPECT_EQ(&ui.Raycast({400, 300})->Owner(), &high.Owner());
+    engine::Draw2D& layer = engine::Draw2D::Of(engine);
+    ui.LayoutAll();
+    ASSERT_EQ(layer.Quads().size(), 2u);
+    EXPECT_EQ(layer.Quads()[1].color, engine::Color::Green());
+    EXPECT_EQ(&under.RootCanvas(), &under);
+    // A canvas below another belongs to its root: drawn with it, in its order.
+    auto& nested = RectObject("nested", &high).Owner().AddComponent<engine::Canvas>();
+    EXPECT_EQ(&nested.RootCanvas(), &over);
+    EXPECT_FALSE(nested.IsRootCanvas());
+}
+
+}  // namespace

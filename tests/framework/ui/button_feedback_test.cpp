@@ -61,6 +61,14 @@ TEST_F(ButtonFeedbackTest, TheAnimatorFollowsThePointerAndTheInteractableFlag) {
     EXPECT_FALSE(animator.GetBool("Hover"));
 }
 
+TEST_F(ButtonFeedbackTest, AButtonWithAnAnimatorTransitionSetsItsStatesTrigger) {
+    button.transition = engine::Button::Transition::Animation;
+    button.normalTrigger = "Play";  // the graph's one trigger stands for the normal state's
+    Tick();
+    Tick();
+    EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(0).name, "Played");
+}
+
 TEST_F(ButtonFeedbackTest, EveryClickPlaysTheWholeFeedbackSet) {
     engine::RecordedHaptics haptics;
     engine::Haptics::Install(engine, haptics);
