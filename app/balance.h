@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/race_session.h"
+#include "app/headless_race.h"
 
 namespace CLI {
 class App;

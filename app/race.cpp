@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "app/content_dir.h"
+#include "app/headless_race.h"
 #include "app/number_checks.h"
-#include "app/race_session.h"
 #include "engine/core/log.h"
 
 namespace quillrun {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "app/race_session.h"
+#include "app/headless_race.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"

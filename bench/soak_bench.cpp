@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/race_session.h"
+#include "app/headless_race.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 

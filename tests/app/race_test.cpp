@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/content_dir.h"
-#include "app/race_session.h"
+#include "app/headless_race.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/race_session.h"
+#include "app/headless_race.h"
 
 #include <fmt/core.h>
 
