@@ -286,6 +286,36 @@ TEST(GltfImport, RefusesMalformedFilesSayingWhereAndWhy) {
     }
 }
 
+// Primitives and nodes may share what they draw: a small file must not make a model without end.
+TEST(GltfImport, RefusesFilesThatWouldMakeMoreThanItsLimits) {
+    TriangleFile shared;
+    json& primitives = shared.document["meshes"][0]["primitives"];
+    primitives.push_back(primitives[0]);  // 2 × (3 vertices + 3 indices)
+    shared.document["nodes"].push_back({{"name", "Twin"}, {"mesh", 0}});  // 2 nodes × 2 surfaces
+    shared.document["scenes"][0]["nodes"].push_back(2);
+    const struct {
+        engine::GlbLimits limits;
+        const char* path;  // null: read
+        const char* reason;
+    } cases[] = {
+        {{12, 4}, nullptr, nullptr},
+        {{11, 4},
+         "/meshes/0/primitives/1/indices",
+         "the primitives read more than 11 vertices and indices in all"},
+        {{12, 3}, "/nodes/2/mesh", "the nodes draw more than 3 surfaces in all"},
+    };
+    for (const auto& c : cases) {
+        try {
+            engine::ReadGlb(shared.Bytes(), c.limits);
+            EXPECT_EQ(c.path, nullptr) << "accepted beyond " << c.reason;
+        } catch (const engine::ModelFileError& error) {
+            ASSERT_NE(c.path, nullptr) << error.what();
+            EXPECT_EQ(error.JsonPath(), c.path);
+            EXPECT_EQ(error.Reason(), c.reason);
+        }
+    }
+}
+
 TEST(GltfImport, RefusesFilesThatAreCutShortOrNotGlbAtAll) {
     const std::string whole = TriangleFile().Bytes();
     std::string lying = whole;
