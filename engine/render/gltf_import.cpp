@@ -597,23 +597,8 @@ private:
                 parents[static_cast<std::size_t>(child)] = static_cast<int>(n);
             }
         }
-        // Each node's way up to its root, walked once: a long chain of nodes must not cost the
-        // square of its length.
-        enum : char { kUnknown, kOnThisWalk, kReachesARoot };
-        std::vector<char> reach(count, kUnknown);
-        std::vector<std::size_t> walk;
-        for (std::size_t n = 0; n < count; ++n) {
-            walk.clear();
-            for (std::size_t at = n; reach[at] != kReachesARoot;) {
-                if (reach[at] == kOnThisWalk)
-                    Refuse(fmt::format("/nodes/{}", n), "the nodes' children go round in a loop");
-                reach[at] = kOnThisWalk;
-                walk.push_back(at);
-                if (parents[at] < 0) break;
-                at = static_cast<std::size_t>(parents[at]);
-            }
-            for (std::size_t w : walk) reach[w] = kReachesARoot;
-        }
+        if (const int loop = FindParentLoop(parents); loop >= 0)
+            Refuse(fmt::format("/nodes/{}", loop), "the nodes' children go round in a loop");
         for (std::size_t n = 0; n < count; ++n)
             result_.model->nodes.push_back(ReadNode(n, parents[n]));
     }

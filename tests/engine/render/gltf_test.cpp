@@ -199,6 +199,19 @@ TEST(GltfImport, ReadsBackWhatTheWriterWroteBitForBit) {
     EXPECT_TRUE(std::equal(texture.Pixels().begin(), texture.Pixels().end(),
                            rich.texture.Pixels().begin(), rich.texture.Pixels().end()));
     EXPECT_EQ(texture.Name(), "Checker");
+
+    // glTF lets a child come before its parent: written back, it stays where it is.
+    TriangleFile childFirst;
+    childFirst.document["nodes"] = {{{"name", "Child"}, {"mesh", 0}},
+                                    {{"name", "Root"}, {"children", {0}}}};
+    childFirst.document["scenes"][0]["nodes"] = {1};
+    const engine::ImportedModel read = engine::ReadGlb(childFirst.Bytes());
+    const engine::ImportedModel written = engine::ReadGlb(engine::WriteGlb(*read.model));
+    for (const Model* m : {read.model.get(), written.model.get()}) {
+        ASSERT_EQ(m->nodes.size(), 2u);
+        EXPECT_EQ(m->nodes[0].parent, 1);
+        EXPECT_EQ(m->nodes[1].parent, -1);
+    }
 }
 
 struct BadFile {
