@@ -564,8 +564,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
                 errors << "--screenshot: " << why << '\n';
                 return finish(1);
             }
-            out << fmt::format("{}: the frame at {:.2f} s written to {}\n", product,
-                               engine.GetClock().time, options.screenshotFile);
+            out << fmt::format("{}: the frame at {:.2f} s written to {} ({})\n", product,
+                               engine.GetClock().time, options.screenshotFile,
+                               display->FrameCost());
             return finish(0);
         }
         if (display) display->EndFrame();
