@@ -475,8 +475,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
             std::max(
                 1, static_cast<int>(std::ceil(options.screenshotAt * options.frameRate - 1e-3f))) +
             1;
-    } else if (interactive && !options.secondsGiven) {
-        frames = std::numeric_limits<int>::max();
+    } else if (interactive) {
+        // Frames of real time: as many as --seconds of game time take, if given.
+        frames = options.seconds > 0 || !options.secondsGiven ? std::numeric_limits<int>::max() : 0;
     }
     if (frames == 0) {
         if (replay) {
@@ -558,6 +559,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
                     : interactive ? display->FrameTime()
                                   : frame);
         player.counts.Watch();
+        if (interactive && options.secondsGiven && engine.GetClock().time + 1e-6 >= options.seconds)
+            frames = i + 1;  // this frame is the last
         if (shooting && engine.GetClock().time + 1e-6 >= options.screenshotAt) {
             std::string why;
             if (!display->Screenshot(options.screenshotFile, why)) {
