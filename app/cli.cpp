@@ -7,6 +7,7 @@
 #include "app/play.h"
 #include "app/prefs.h"
 #include "app/tool_bake_navmesh.h"
+#include "app/tool_make_models.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
 
@@ -57,6 +58,12 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     makeTrack->add_option("SCENE", trackScene, "Scene name from the project")->required();
     makeTrack->add_option("OBJECT", trackObject, "Only the track of this object (id or name)");
     makeTrack->add_option("--content", trackContent, kContentHelp);
+    std::string modelsContent;
+    CLI::App* makeModels = tool->add_subcommand(
+        "make-models",
+        "Make the runners' low-poly models and store them as assets/models/<skin>.glb, in the "
+        "content folder");
+    makeModels->add_option("--content", modelsContent, kContentHelp);
     std::string navScene, navContent;
     CLI::App* bakeNavMesh = tool->add_subcommand(
         "bake-navmesh",
@@ -81,6 +88,7 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
     }
+    if (*makeModels) return RunMakeModels(ContentDir(modelsContent), std::cout, std::cerr);
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
     return RunPlay(play, openDisplay);
