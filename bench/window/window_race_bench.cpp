@@ -1,7 +1,8 @@
 // The built-in race's frame with the renderer drawing it and without: the game logic's cost a
-// frame with the null back end (headless) beside its cost with the OpenGL one (a hidden window
-// drawn by Mesa's software renderer), the drawing itself apart, and the draw calls and state
-// changes a frame of the race takes. The only benchmark that links the window.
+// frame (the frame without its render phase) with the null back end (headless) beside its cost
+// with the OpenGL one (a hidden window drawn by Mesa's software renderer); apart, the renderer's
+// gathering of the frame and the back end's drawing, and the draw calls and state changes a
+// frame of the race takes. The only benchmark that links the window.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -57,6 +58,21 @@ std::unique_ptr<engine::Engine> Race() {
     return engine;
 }
 
+// Notes the time as the render phase begins (Which 0) or ends (1): the renderer is its only
+// module, so what lies between is the renderer's frame, gathering and drawing.
+template <int Which>
+class RenderPhaseMark : public engine::EngineModule {
+public:
+    explicit RenderPhaseMark(Clock::time_point& at) : at_(at) {}
+    std::vector<engine::PhaseSlot> Phases() const override {
+        return {{engine::FramePhase::Render, Which == 0 ? -(1 << 20) : 1 << 20}};
+    }
+    void Run(engine::FramePhase, engine::EngineCore&) override { at_ = Clock::now(); }
+
+private:
+    Clock::time_point& at_;
+};
+
 // A back end that draws nothing: the renderer gathers its frames all the same.
 class Discarding : public engine::RenderBackend {
 public:
@@ -75,6 +91,8 @@ void RaceFrame(benchmark::State& state, Drawing drawing) {
         settings.hidden = true;
         settings.vsync = false;
         settings.driver = "offscreen";
+        settings.height = static_cast<int>(state.range(0));
+        settings.width = settings.height * 16 / 9;
         std::string error;
         window = engine::Window::Open(settings, error);
         if (!window) {
@@ -82,12 +100,15 @@ void RaceFrame(benchmark::State& state, Drawing drawing) {
             return;
         }
     }
+    Clock::time_point renderBegan, renderEnded;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<TimedBackend> timed;
     const auto start = [&] {
         engine.reset();
         timed.reset();
         engine = Race();
+        engine->AddModule<RenderPhaseMark<0>>(renderBegan);
+        engine->AddModule<RenderPhaseMark<1>>(renderEnded);
         if (drawing == Drawing::GatherOnly) engine::Renderer::Of(*engine).SetBackend(&discarding);
         if (!window) return;
         window->Attach(*engine);
@@ -95,7 +116,7 @@ void RaceFrame(benchmark::State& state, Drawing drawing) {
         engine::Renderer::Of(*engine).SetBackend(timed.get());
     };
     start();
-    double drawSeconds = 0, drawCalls = 0, stateChanges = 0, frames = 0;
+    double gatherSeconds = 0, drawSeconds = 0, drawCalls = 0, stateChanges = 0, frames = 0;
     for (auto _ : state) {
         if (engine->GetClock().time > kRaceSeconds) {
             if (window) window->Detach(*engine);
@@ -106,8 +127,10 @@ void RaceFrame(benchmark::State& state, Drawing drawing) {
         engine->Tick(kFrame);
         const auto took = Clock::now() - begin;
         const Clock::duration draw = timed ? timed->drawn - drawnBefore : Clock::duration{};
-        // The game logic's time: the frame without the back end's drawing.
-        state.SetIterationTime(std::chrono::duration<double>(took - draw).count());
+        const Clock::duration rendering = renderEnded - renderBegan;
+        // The game logic's time: the frame without the renderer's.
+        state.SetIterationTime(std::chrono::duration<double>(took - rendering).count());
+        gatherSeconds += std::chrono::duration<double>(rendering - draw).count();
         drawSeconds += std::chrono::duration<double>(draw).count();
         if (window) {
             const engine::RenderStats& stats = engine::Renderer::Of(*engine).Stats();
@@ -117,6 +140,7 @@ void RaceFrame(benchmark::State& state, Drawing drawing) {
         ++frames;
     }
     if (window) window->Detach(*engine);
+    state.counters["gather_us"] = 1e6 * gatherSeconds / frames;
     state.counters["draw_ms"] = 1000 * drawSeconds / frames;
     state.counters["draw_calls"] = drawCalls / frames;
     state.counters["state_changes"] = stateChanges / frames;
@@ -145,6 +169,13 @@ BENCHMARK(BM_RaceFrameGatheredNotDrawn)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3600);
-BENCHMARK(BM_RaceFrameGlBackend)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3600);
+// At the window's default size and at a quarter of it a side: drawing on the CPU takes the
+// caches from the game logic that follows, the more the larger the picture.
+BENCHMARK(BM_RaceFrameGlBackend)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3600)
+    ->Arg(720)
+    ->Arg(180);
 
 BENCHMARK_MAIN();
