@@ -24,6 +24,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/texture2d.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/data_folder.h"
@@ -242,7 +243,8 @@ CLI::Validator WholeNumber() {
         "UINT");
 }
 
-constexpr int kLargestSide = 16384;
+// The largest picture a screenshot can read back.
+constexpr int kLargestSide = engine::Texture2D::kMaxSize;
 
 // "WxH", each side from 1 to kLargestSide pixels.
 bool ParseSize(const std::string& text, int& width, int& height) {
