@@ -78,11 +78,18 @@ private:
 
     // The node's surfaces make one glTF mesh; nodes drawing the same surfaces share it.
     void WriteNodes() {
-        std::vector<std::vector<int>> children(model_.nodes.size());
+        const std::size_t count = model_.nodes.size();
+        std::vector<int> parents;
+        for (const Model::Node& node : model_.nodes) {
+            if (node.parent >= static_cast<int>(count))
+                Refuse("a node's parent is not in the model");
+            parents.push_back(node.parent);
+        }
+        if (FindParentLoop(parents) >= 0) Refuse("the nodes' parents go round in a loop");
+        std::vector<std::vector<int>> children(count);
         Json roots = Json::array();
-        for (std::size_t n = 0; n < model_.nodes.size(); ++n) {
-            const int parent = model_.nodes[n].parent;
-            if (parent >= static_cast<int>(n)) Refuse("a node comes before its parent");
+        for (std::size_t n = 0; n < count; ++n) {
+            const int parent = parents[n];
             if (parent < 0) {
                 roots.push_back(n);
             } else {

@@ -298,8 +298,8 @@ void Decompose(const std::vector<double>& m, Vector3& t, Quaternion& r, Vector3&
 // Turns a parsed file into the model and its parts, checking as it goes.
 class ModelReader {
 public:
-    ModelReader(const tinygltf::Model& gltf, const UriImages& uriImages)
-        : gltf_(gltf), uriImages_(uriImages) {}
+    ModelReader(const tinygltf::Model& gltf, const UriImages& uriImages, const GlbLimits& limits)
+        : gltf_(gltf), uriImages_(uriImages), limits_(limits) {}
 
     ImportedModel Read() {
         CheckVersionAndExtensions();
@@ -471,8 +471,16 @@ private:
         return found == primitive.attributes.end() ? -1 : found->second;
     }
 
+    // Primitives may share accessors, so what they read is counted, not just what the file has.
+    void Spend(std::size_t elements, const std::string& path) {
+        elements_ += elements;
+        if (elements_ > limits_.elements)
+            Refuse(path, fmt::format("the primitives read more than {} vertices and indices in all",
+                                     limits_.elements));
+    }
+
     std::unique_ptr<Mesh> ReadPrimitive(const tinygltf::Primitive& primitive,
-                                        const std::string& path) const {
+                                        const std::string& path) {
         if (primitive.mode != -1 && primitive.mode != TINYGLTF_MODE_TRIANGLES)
             Refuse(path + "/mode", fmt::format("only triangles are read, not primitives of mode {}",
                                                primitive.mode));
@@ -485,6 +493,7 @@ private:
         if (positions.count > static_cast<std::size_t>(INT_MAX))
             Refuse(attributes + "POSITION", "a mesh holds at most 2³¹ − 1 vertices");
         const std::size_t count = positions.count;
+        Spend(count, attributes + "POSITION");
         const auto perVertex = [&](const char* name, int type,
                                    std::initializer_list<int> componentTypes) {
             const int index = Attribute(primitive, name);
@@ -540,7 +549,7 @@ private:
     }
 
     std::vector<int> ReadTriangles(const tinygltf::Primitive& primitive, const std::string& path,
-                                   std::size_t vertexCount) const {
+                                   std::size_t vertexCount) {
         std::vector<int> triangles;
         if (primitive.indices < 0) {
             if (vertexCount % 3 != 0)
@@ -557,6 +566,7 @@ private:
             if (indices.count % 3 != 0)
                 Refuse(path + "/indices",
                        fmt::format("{} indices make no whole triangles", indices.count));
+            Spend(indices.count, path + "/indices");
             triangles.resize(indices.count);
             for (std::size_t i = 0; i < indices.count; ++i) {
                 const std::uint32_t index = indices.Index(i);
@@ -587,17 +597,13 @@ private:
                 parents[static_cast<std::size_t>(child)] = static_cast<int>(n);
             }
         }
-        for (std::size_t n = 0; n < count; ++n) {
-            std::size_t steps = 0;
-            for (int up = parents[n]; up >= 0; up = parents[static_cast<std::size_t>(up)]) {
-                if (++steps > count)
-                    Refuse(fmt::format("/nodes/{}", n), "the nodes' children go round in a loop");
-            }
+        if (const int loop = FindParentLoop(parents); loop >= 0)
+            Refuse(fmt::format("/nodes/{}", loop), "the nodes' children go round in a loop");
+        for (std::size_t n = 0; n < count; ++n)
             result_.model->nodes.push_back(ReadNode(n, parents[n]));
-        }
     }
 
-    Model::Node ReadNode(std::size_t n, int parent) const {
+    Model::Node ReadNode(std::size_t n, int parent) {
         const tinygltf::Node& source = gltf_.nodes[n];
         const std::string path = fmt::format("/nodes/{}", n);
         Model::Node node;
@@ -606,6 +612,10 @@ private:
         if (source.mesh >= 0) {
             Entry(gltf_.meshes, source.mesh, path + "/mesh", "mesh");
             node.surfaces = meshSurfaces_[static_cast<std::size_t>(source.mesh)];
+            nodeSurfaces_ += node.surfaces.size();
+            if (nodeSurfaces_ > limits_.nodeSurfaces)
+                Refuse(path + "/mesh", fmt::format("the nodes draw more than {} surfaces in all",
+                                                   limits_.nodeSurfaces));
         }
         const auto sized = [&](const std::vector<double>& list, std::size_t size, const char* key) {
             if (!list.empty() && list.size() != size)
@@ -648,6 +658,9 @@ private:
 
     const tinygltf::Model& gltf_;
     const UriImages& uriImages_;
+    const GlbLimits& limits_;
+    std::size_t elements_ = 0;
+    std::size_t nodeSurfaces_ = 0;
     ImportedModel result_;
     std::vector<Texture2D*> textureParts_;
     std::vector<std::vector<int>> meshSurfaces_;
@@ -669,7 +682,7 @@ std::unique_ptr<Asset> ImportModelFile(const AssetImport& import) {
 
 }  // namespace
 
-ImportedModel ReadGlb(std::string_view bytes) {
+ImportedModel ReadGlb(std::string_view bytes, const GlbLimits& limits) {
     CheckJson(CheckLayout(bytes));
     tinygltf::TinyGLTF parser;
     UriImages uriImages;
@@ -688,7 +701,7 @@ ImportedModel ReadGlb(std::string_view bytes) {
         Refuse("", std::string("the glTF parser cannot read the file: ") + thrown.what());
     }
     if (!parsed) Refuse("", FirstLine(error));
-    return ModelReader(gltf, uriImages).Read();
+    return ModelReader(gltf, uriImages, limits).Read();
 }
 
 }  // namespace engine

@@ -34,12 +34,20 @@ struct ImportedModel {
     std::vector<ImportedPart> parts;
 };
 
+// How much a file may make of what it holds. Primitives may share their data, so a small file
+// could otherwise ask for a mesh copy per primitive, or for a list of surfaces per node, without
+// end.
+struct GlbLimits {
+    std::size_t elements = std::size_t{1} << 24;      // vertices and indices of all primitives
+    std::size_t nodeSurfaces = std::size_t{1} << 20;  // surfaces drawn, summed over the nodes
+};
+
 // Reads a glTF 2.0 binary file: the triangle meshes of its primitives (positions, normals,
 // tangents, the first texture coordinates), its materials' base colours and base-colour
 // textures (PNG or JPEG, inside the file), and its nodes. The parser checks little of what
 // the file claims, so every index, count and length is checked here before it is followed;
 // a file that refers to files outside itself is refused, as are required extensions. Throws
-// ModelFileError for anything it will not read.
-ImportedModel ReadGlb(std::string_view bytes);
+// ModelFileError for anything it will not read, or that would make more than `limits` allow.
+ImportedModel ReadGlb(std::string_view bytes, const GlbLimits& limits = {});
 
 }  // namespace engine

@@ -52,4 +52,9 @@ public:
     const Node* FindNode(std::string_view name) const;
 };
 
+// The first node whose way up through `parents` (an index into the same list, or -1 for a root)
+// goes round in a loop; -1 when every node reaches a root. Each node's way is walked once, so a
+// long chain costs its length, not its square. Every parent must be -1 or inside the list.
+int FindParentLoop(const std::vector<int>& parents);
+
 }  // namespace engine

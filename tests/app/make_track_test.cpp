@@ -69,6 +69,20 @@ TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
     errors.str("");
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
     EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");
+
+    // The mesh's file is named after the track's id, and a '#' in a link ends a file's name.
+    std::string scene = ReadFile(copy / "scenes/race.json");
+    for (const auto& [from, to] : {std::pair{"\"id\": \"track\"", "\"id\": \"tr#ack\""},
+                                   std::pair{"\"#track/", "\"#tr#ack/"}}) {
+        for (std::size_t at; (at = scene.find(from)) != std::string::npos;)
+            scene.replace(at, std::string(from).size(), to);
+    }
+    std::ofstream(copy / "scenes/race.json") << scene;
+    errors.str("");
+    EXPECT_EQ(quillrun::RunMakeTrack(copy, "race", "", out, errors), 1);
+    EXPECT_EQ(errors.str(),
+              "meshes/race/tr#ack.glb: a '#' would end the file's name in the link to it\n");
+    EXPECT_FALSE(fs::exists(copy / "assets/meshes")) << "nothing was written";
 }
 
 TEST_F(ContentCopy, MakeTrackLeavesASymlinkedSceneAndWritesNothing) {

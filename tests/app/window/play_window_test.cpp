@@ -43,8 +43,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        if (!testing_support::OpenTestWindow(16, 16, error))
-            GTEST_SKIP() << testing_support::kNoGlContext << error;
+        if (!testing_support::OpenTestWindow(16, 16, error)) SKIP_WITHOUT_GL_CONTEXT(error);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/camera/camera_brain.h"
 #include "engine/render/camera.h"
+#include "support/alloc_counter.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -166,6 +167,23 @@ TEST_F(VirtualCameraTest, AChangeInTheMiddleOfABlendBlendsOnFromTheViewAsItIs) {
     Tick(0.25f);
     Tick(0.25f);
     EXPECT_EQ(brain.GetTransform().Position(), (Vector3{0, 0, -4}));
+}
+
+// Moving cameras and blending between them is every frame's work: it allocates nothing.
+TEST_F(VirtualCameraTest, FollowingAndBlendingAllocateNothing) {
+    Brain(1);
+    VirtualCamera& near = Camera("Near", 10);
+    VirtualCamera& far = Camera("Far", 10, {0, 8, -12});
+    near.damping = far.damping = 0.3f;
+    target.AddComponent<LateMover>();
+    for (int frame = 0; frame < 10; ++frame) Tick();
+    const long long before = AllocationCount();
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame % 40 == 0) (frame % 80 == 0 ? near : far).SetEnabled(false);
+        if (frame % 40 == 20) (frame % 80 == 20 ? near : far).SetEnabled(true);
+        Tick();
+    }
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 }  // namespace

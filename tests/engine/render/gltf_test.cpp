@@ -199,6 +199,19 @@ TEST(GltfImport, ReadsBackWhatTheWriterWroteBitForBit) {
     EXPECT_TRUE(std::equal(texture.Pixels().begin(), texture.Pixels().end(),
                            rich.texture.Pixels().begin(), rich.texture.Pixels().end()));
     EXPECT_EQ(texture.Name(), "Checker");
+
+    // glTF lets a child come before its parent: written back, it stays where it is.
+    TriangleFile childFirst;
+    childFirst.document["nodes"] = {{{"name", "Child"}, {"mesh", 0}},
+                                    {{"name", "Root"}, {"children", {0}}}};
+    childFirst.document["scenes"][0]["nodes"] = {1};
+    const engine::ImportedModel read = engine::ReadGlb(childFirst.Bytes());
+    const engine::ImportedModel written = engine::ReadGlb(engine::WriteGlb(*read.model));
+    for (const Model* m : {read.model.get(), written.model.get()}) {
+        ASSERT_EQ(m->nodes.size(), 2u);
+        EXPECT_EQ(m->nodes[0].parent, 1);
+        EXPECT_EQ(m->nodes[1].parent, -1);
+    }
 }
 
 struct BadFile {
@@ -282,6 +295,36 @@ TEST(GltfImport, RefusesMalformedFilesSayingWhereAndWhy) {
         } catch (const engine::ModelFileError& error) {
             EXPECT_TRUE(error.JsonPath().starts_with(c.path)) << c.name << ": " << error.what();
             EXPECT_TRUE(error.Reason().starts_with(c.reason)) << c.name << ": " << error.what();
+        }
+    }
+}
+
+// Primitives and nodes may share what they draw: a small file must not make a model without end.
+TEST(GltfImport, RefusesFilesThatWouldMakeMoreThanItsLimits) {
+    TriangleFile shared;
+    json& primitives = shared.document["meshes"][0]["primitives"];
+    primitives.push_back(primitives[0]);  // 2 × (3 vertices + 3 indices)
+    shared.document["nodes"].push_back({{"name", "Twin"}, {"mesh", 0}});  // 2 nodes × 2 surfaces
+    shared.document["scenes"][0]["nodes"].push_back(2);
+    const struct {
+        engine::GlbLimits limits;
+        const char* path;  // null: read
+        const char* reason;
+    } cases[] = {
+        {{12, 4}, nullptr, nullptr},
+        {{11, 4},
+         "/meshes/0/primitives/1/indices",
+         "the primitives read more than 11 vertices and indices in all"},
+        {{12, 3}, "/nodes/2/mesh", "the nodes draw more than 3 surfaces in all"},
+    };
+    for (const auto& c : cases) {
+        try {
+            engine::ReadGlb(shared.Bytes(), c.limits);
+            EXPECT_EQ(c.path, nullptr) << "accepted beyond " << c.reason;
+        } catch (const engine::ModelFileError& error) {
+            ASSERT_NE(c.path, nullptr) << error.what();
+            EXPECT_EQ(error.JsonPath(), c.path);
+            EXPECT_EQ(error.Reason(), c.reason);
         }
     }
 }

@@ -132,7 +132,7 @@ protected:
     void SetUp() override {
         std::string error;
         window = testing_support::OpenTestWindow(kWidth, kHeight, error);
-        if (!window) GTEST_SKIP() << testing_support::kNoGlContext << error;
+        if (!window) SKIP_WITHOUT_GL_CONTEXT(error);
         window->Attach(engine);
         auto& devices = engine::InputSystem::Install(engine).AddSource<engine::WindowInput>();
         window->SetInput(&devices);
@@ -180,7 +180,7 @@ TEST_F(MouseDragTest, ADragWithTheLeftButtonRunsAndSteersTheRunnerAsAFingerWould
 TEST(WindowResize, AResizedWindowGivesTheScreenItsNewSize) {
     std::string error;
     auto window = testing_support::OpenTestWindow(160, 120, error);
-    if (!window) GTEST_SKIP() << testing_support::kNoGlContext << error;
+    if (!window) SKIP_WITHOUT_GL_CONTEXT(error);
     engine::Engine engine;
     window->Attach(engine);
     EXPECT_EQ(engine::Screen::Of(engine).width, 160);
