@@ -7,6 +7,7 @@
 #include "app/play.h"
 #include "app/prefs.h"
 #include "app/tool_bake_navmesh.h"
+#include "app/tool_call.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
 
@@ -63,6 +64,24 @@ int RunCommandLine(int argc, char** argv) {
     bakeNavMesh->add_option("SCENE", navScene, "Scene name from the project")->required();
     bakeNavMesh->add_option("--content", navContent, kContentHelp);
 
+    CallOptions call;
+    std::string callContent;
+    CLI::App* callCommand = tool->add_subcommand(
+        "call",
+        "Open a scene for editing, run an editor operation of one of its components (Make, "
+        "Spawn, Paint, Apply, ...) and, with --save, write the scene and what the operation "
+        "changed back into the content folder");
+    callCommand->add_option("SCENE", call.scene, "Scene name from the project")->required();
+    callCommand->add_option("TARGET", call.target, "The component: '#<object id>/<type>'")
+        ->required();
+    callCommand->add_option("OPERATION", call.operation, "The editor operation to run")->required();
+    callCommand->add_option("ARGS", call.arguments, "The operation's arguments, if it takes any");
+    callCommand->add_option("--set", call.sets,
+                            "FIELD=VALUE: set an authored field of the component first (the "
+                            "value as JSON; read-only fields are refused)");
+    callCommand->add_flag("--save", call.save, "Write the scene and the changed assets back");
+    callCommand->add_option("--content", callContent, kContentHelp);
+
     try {
         app.parse(argc, argv);
         if (!validateDir.empty() && !validateContent.empty() && validateDir != validateContent)
@@ -78,6 +97,10 @@ int RunCommandLine(int argc, char** argv) {
     if (*makeTrack) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
+    }
+    if (*callCommand) {
+        call.contentDir = ContentDir(callContent);
+        return RunToolCall(call, std::cout, std::cerr);
     }
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);

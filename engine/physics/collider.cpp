@@ -184,7 +184,8 @@ detail::ShapeSpec MeshCollider::Spec() const {
 
 struct ColliderFields {
     static void Describe(TypeBuilder<Collider>& type) {
-        type.Field("isTrigger", &Collider::isTrigger_);
+        // Colliders stand while a level is edited: tools cast against them and preview on them.
+        type.Field("isTrigger", &Collider::isTrigger_).RunsInEditMode();
     }
     static void Describe(TypeBuilder<BoxCollider>& type) {
         type.Base<Collider>()

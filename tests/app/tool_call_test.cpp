@@ -1,0 +1,113 @@
+#include "app/tool_call.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/tool_validate.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+quillrun::CallOptions Options(std::string scene, std::string target, std::string operation,
+                              std::vector<std::string> arguments = {},
+                              std::vector<std::string> sets = {}) {
+    quillrun::CallOptions options;
+    options.scene = std::move(scene);
+    options.target = std::move(target);
+    options.operation = std::move(operation);
+    options.arguments = std::move(arguments);
+    options.sets = std::move(sets);
+    return options;
+}
+
+class ToolCall : public ::testing::Test {
+protected:
+    testing_support::TempFolder copy{"quillfen-call"};
+    void SetUp() override {
+        fs::copy(QUILLFEN_CONTENT_DIR, copy.Path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    int Call(quillrun::CallOptions options) {
+        options.contentDir = copy.Path();
+        out.str("");
+        errors.str("");
+        return quillrun::RunToolCall(options, out, errors);
+    }
+    std::ostringstream out, errors;
+};
+
+TEST_F(ToolCall, RunsAnEditorOperationAndSavesTheSceneWithWhatItMade) {
+    quillrun::CallOptions options =
+        Options("race", "#track/PathMeshMaker", "Make", {}, {"width=14"});
+    options.save = true;
+    ASSERT_EQ(Call(options), 0) << errors.str();
+    EXPECT_NE(out.str().find("saved assets/meshes/race/track.json"), std::string::npos)
+        << out.str();
+    const std::string scene = ReadFile(copy / "scenes/race.json");
+    EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos);
+    EXPECT_NE(scene.find("\"width\": 14"), std::string::npos);
+    std::ostringstream validateOut, validateErrors;
+    EXPECT_EQ(quillrun::RunValidate(copy.Path(), validateOut, validateErrors), 0)
+        << validateErrors.str();
+}
+
+TEST_F(ToolCall, WithoutSaveItWritesNothing) {
+    const std::string before = ReadFile(copy / "scenes/race.json");
+    const std::string mesh = ReadFile(copy / "assets/meshes/race/track.json");
+    ASSERT_EQ(Call(Options("race", "#track/PathMeshMaker", "Make", {}, {"width=14"})), 0)
+        << errors.str();
+    EXPECT_EQ(ReadFile(copy / "scenes/race.json"), before);
+    EXPECT_EQ(ReadFile(copy / "assets/meshes/race/track.json"), mesh);
+}
+
+struct Refusal {
+    quillrun::CallOptions options;
+    int code;
+    std::string error;
+};
+
+class ToolCallRefuses : public ToolCall, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ToolCallRefuses, WhatDoesNotExistSayingWhatDoesAndSavesNothing) {
+    const std::string before = ReadFile(copy / "scenes/race.json");
+    quillrun::CallOptions options = GetParam().options;
+    options.save = true;
+    EXPECT_EQ(Call(options), GetParam().code);
+    EXPECT_NE(errors.str().find(GetParam().error), std::string::npos) << errors.str();
+    EXPECT_EQ(ReadFile(copy / "scenes/race.json"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolCallRefuses,
+    ::testing::Values(
+        Refusal{Options("nowhere", "#track/PathMeshMaker", "Make"), 2,
+                "the project has no scene named 'nowhere'"},
+        Refusal{Options("race", "track/PathMeshMaker", "Make"), 2,
+                "write '#<object id>/<component type>'"},
+        Refusal{Options("race", "#nothing/PathMeshMaker", "Make"), 2,
+                "scenes/race.json has no object '#nothing'; its objects are "},
+        Refusal{Options("race", "#track/Booster", "Make"), 2,
+                "object '#track' has no Booster component; its components are PathCreator, "},
+        Refusal{Options("race", "#track/PathMeshMaker", "Width"), 2,
+                "PathMeshMaker has no editor operation 'Width'; its operations are Make"},
+        Refusal{Options("race", "#track/PathMeshMaker", "Make", {"1"}), 2,
+                "PathMeshMaker.Make takes 0 arguments (), not 1"},
+        Refusal{Options("race", "#track/PathMeshMaker", "Make", {}, {"depth=3"}), 2,
+                "PathMeshMaker has no field 'depth'; its fields are levelOfDetail, "},
+        // The scene reader checks a value set from the command line as any authored one.
+        Refusal{Options("race", "#track/PathMeshMaker", "Make", {}, {"width=-1"}), 1,
+                "scenes/race.json"}));
+
+}  // namespace
