@@ -9,6 +9,7 @@
 #include "app/tool_bake_navmesh.h"
 #include "app/tool_call.h"
 #include "app/tool_make_track.h"
+#include "app/tool_new_terrain.h"
 #include "app/tool_validate.h"
 
 namespace quillrun {
@@ -82,6 +83,21 @@ int RunCommandLine(int argc, char** argv) {
     callCommand->add_flag("--save", call.save, "Write the scene and the changed assets back");
     callCommand->add_option("--content", callContent, kContentHelp);
 
+    std::string terrainPath, terrainContent;
+    int terrainResolution = 513;
+    std::vector<float> terrainSize{500, 20, 500};
+    CLI::App* newTerrain = tool->add_subcommand(
+        "new-terrain",
+        "Write a flat terrain data file (assets/PATH.terrain) into the content folder, for a "
+        "scene's terrain to link to and its tools to paint");
+    newTerrain->add_option("PATH", terrainPath, "Asset path, such as terrain/race")->required();
+    newTerrain->add_option("--resolution", terrainResolution, "Height samples a side")
+        ->capture_default_str();
+    newTerrain->add_option("--size", terrainSize, "Width, height range and length, world units")
+        ->expected(3)
+        ->capture_default_str();
+    newTerrain->add_option("--content", terrainContent, kContentHelp);
+
     try {
         app.parse(argc, argv);
         if (!validateDir.empty() && !validateContent.empty() && validateDir != validateContent)
@@ -97,6 +113,11 @@ int RunCommandLine(int argc, char** argv) {
     if (*makeTrack) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
+    }
+    if (*newTerrain) {
+        return RunNewTerrain(ContentDir(terrainContent), terrainPath, terrainResolution,
+                             {terrainSize[0], terrainSize[1], terrainSize[2]}, std::cout,
+                             std::cerr);
     }
     if (*callCommand) {
         call.contentDir = ContentDir(callContent);

@@ -96,6 +96,9 @@ Bounds Collider::GetBounds() const {
             }
             return WorldBoundsOf(transform, (lo + hi) * 0.5f, (hi - lo) * 0.5f);
         }
+        case detail::ShapeSpec::Kind::HeightField:
+            return WorldBoundsOf(transform, spec.center + Abs(spec.size) * 0.5f,
+                                 Abs(spec.size) * 0.5f);
     }
     return {};
 }
