@@ -12,6 +12,12 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
   libavutil>=57)
 find_package(CURL REQUIRED)
+# Debian's libstb is a compiled library holding the implementations: link it and define no
+# STB_*_IMPLEMENTATION.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The window and its OpenGL context; only the window layer and what links it see these.
+find_package(SDL2 REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)

@@ -1,29 +1,21 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
-#include <vector>
 
+#include "engine/content/field_range.h"
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
-#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+#include "engine/render/enabled_list.h"
 
 namespace engine {
-namespace {
-
-// An engine's enabled cameras, in the order they were enabled.
-struct EnabledCameras {
-    std::vector<Ref<Camera>> cameras;
-};
-
-}  // namespace
 
 void Camera::OnEnable() {
-    GetEngine().Services().Emplace<EnabledCameras>().cameras.emplace_back(*this);
+    EnabledList<Camera>::Add(*this);
 }
 
 void Camera::OnDisable() {
-    auto& cameras = GetEngine().Services().Emplace<EnabledCameras>().cameras;
-    std::erase_if(cameras, [this](const Ref<Camera>& c) { return c.Get() == this || !c; });
+    EnabledList<Camera>::Remove(*this);
 }
 
 Camera* Camera::Main() {
@@ -32,17 +24,37 @@ Camera* Camera::Main() {
 }
 
 Camera* Camera::MainOf(EngineCore& engine) {
-    const auto* enabled = engine.Services().Get<EnabledCameras>();
-    if (!enabled) return nullptr;
-    for (const Ref<Camera>& link : enabled->cameras) {
-        if (Camera* camera = link.Get(); camera && camera->mainCamera) return camera;
-    }
-    return nullptr;
+    return EnabledList<Camera>::First(engine, [](const Camera& c) { return c.mainCamera; });
+}
+
+Matrix4x4 Camera::WorldToCameraMatrix() const {
+    const Transform& transform = GetTransform();
+    const Quaternion inverse = Quaternion::Inverse(transform.Rotation());
+    return Matrix4x4::Rotate(inverse) * Matrix4x4::Translate(-1.0f * transform.Position());
+}
+
+Matrix4x4 Camera::ProjectionMatrix(float aspect) const {
+    // Planes authored the wrong way round, or on top of each other, still give a usable view.
+    const float nearPlane = std::max(nearClipPlane, 1e-4f);
+    const float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
+    return Matrix4x4::Perspective(fieldOfView, aspect > 0 ? aspect : 1.0f, nearPlane, farPlane);
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world, float screenWidth, float screenHeight) const {
+    const Vector3 view = WorldToCameraMatrix().MultiplyPoint3x4(world);
+    const Vector3 ndc = ProjectionMatrix(screenWidth / screenHeight).MultiplyPoint(view);
+    return {(ndc.x + 1) * 0.5f * screenWidth, (ndc.y + 1) * 0.5f * screenHeight, view.z};
 }
 
 ENGINE_REGISTER_TYPE(Camera, "Camera") {
     type.Field("backgroundColor", &Camera::backgroundColor)
-        .Field("mainCamera", &Camera::mainCamera);
+        .Field("mainCamera", &Camera::mainCamera)
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .With(Range::From(1, 179))
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .With(Range::Above(0))
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .With(Range::Above(0));
 }
 
 }  // namespace engine

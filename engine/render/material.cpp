@@ -31,6 +31,31 @@ struct Codec<MaterialColors> {
     }
 };
 
+template <>
+struct Codec<MaterialTextures> {
+    static void Read(MaterialTextures& textures, const Json& in, ContentReader& reader) {
+        if (!in.is_object()) {
+            reader.Fail("expected an object of texture property names to texture links, got " +
+                        std::string(JsonKind(in)));
+        }
+        MaterialTextures read;
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            auto scope = reader.At(it.key());
+            if (it.key().empty()) reader.Fail("a texture property needs a name");
+            Ref<Texture2D> texture;
+            Codec<Ref<Texture2D>>::Read(texture, it.value(), reader);
+            read.entries.emplace_back(it.key(), texture);
+        }
+        textures = std::move(read);
+    }
+    static void Write(const MaterialTextures& textures, Json& out, ContentWriter& writer) {
+        out = Json::object();
+        for (const auto& [name, texture] : textures.entries) {
+            Codec<Ref<Texture2D>>::Write(texture, out[name], writer);
+        }
+    }
+};
+
 bool Material::HasColor(std::string_view property) const {
     for (const auto& entry : colors.entries) {
         if (entry.first == property) return true;
@@ -55,8 +80,32 @@ void Material::SetColor(std::string_view property, Color color) {
     colors.entries.emplace_back(std::string(property), color);
 }
 
+bool Material::HasTexture(std::string_view property) const {
+    for (const auto& entry : textures.entries) {
+        if (entry.first == property) return true;
+    }
+    return false;
+}
+
+Texture2D* Material::GetTexture(std::string_view property) const {
+    for (const auto& [name, texture] : textures.entries) {
+        if (name == property) return texture.Get();
+    }
+    return nullptr;
+}
+
+void Material::SetTexture(std::string_view property, Texture2D* texture) {
+    for (auto& entry : textures.entries) {
+        if (entry.first == property) {
+            entry.second = texture;
+            return;
+        }
+    }
+    textures.entries.emplace_back(std::string(property), texture);
+}
+
 ENGINE_REGISTER_TYPE(Material, "Material") {
-    type.Field("colors", &Material::colors);
+    type.Field("colors", &Material::colors).Field("textures", &Material::textures);
 }
 
 }  // namespace engine

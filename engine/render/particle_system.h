@@ -85,6 +85,8 @@ public:
 
     void Add(ParticleSystem& system);
     void Remove(ParticleSystem& system);
+    // The enabled systems, which the renderer draws.
+    std::span<ParticleSystem* const> Systems() const { return systems_; }
 
     std::vector<PhaseSlot> Phases() const override;
     void Run(FramePhase phase, EngineCore& engine) override;

@@ -1,0 +1,127 @@
+#include "engine/render/font.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/content/asset_database.h"
+#include "engine/content/content_error.h"
+#include "engine/render/render_frame.h"
+#include "engine/runtime/engine.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using engine::Font;
+using engine::Quad2D;
+using engine::Rect;
+
+std::string DefaultFontBytes() {
+    std::ifstream in(Font::kDefaultFontFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The font with four bytes of its glyph index (the 'loca' table) made to point far past its
+// outlines.
+std::string WithGlyphPastTheEnd(std::string bytes) {
+    const auto be = [&](std::size_t at, int n) {
+        std::size_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    for (std::size_t t = 0; t < be(4, 2); ++t) {
+        if (bytes.compare(12 + t * 16, 4, "loca") == 0) {
+            const std::size_t loca = be(12 + t * 16 + 8, 4);
+            for (int i = 4; i < 8; ++i) bytes[loca + i] = '\xff';
+        }
+    }
+    return bytes;
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    engine::Engine engine;
+    Font* font = Font::Default(engine);
+
+    void SetUp() override {
+        ASSERT_NE(font, nullptr) << Font::kDefaultFontFile
+                                 << " is missing: scripts/setup installs fonts-dejavu-core";
+    }
+};
+
+TEST_F(FontTest, TextLaysOutFromTheTopLeftOfItsRectangleAndWraps) {
+    const engine::FontAtlas* atlas = font->Atlas(20);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(font->Atlas(20), atlas) << "one atlas a size, built once";
+    EXPECT_GT(atlas->Ascent(), 0);
+    EXPECT_LT(atlas->Descent(), 0);
+
+    const Rect rect{100, 200, 400, 50};
+    std::vector<Quad2D> quads;
+    atlas->Layout("Hi there", rect, engine::Color::Red(), quads);
+    ASSERT_EQ(quads.size(), 7u) << "a quad a visible glyph: none for the space";
+    for (const Quad2D& q : quads) {
+        EXPECT_GE(q.rect.XMin(), rect.XMin() - 2);
+        EXPECT_LE(q.rect.XMax(), rect.XMin() + atlas->Measure("Hi there") + 2);
+        EXPECT_LE(q.rect.YMax(), rect.YMax() + 1) << "below the top edge";
+        EXPECT_GE(q.rect.YMin(), rect.YMax() - atlas->LineHeight() - 1) << "on the first line";
+        EXPECT_EQ(q.color, engine::Color::Red());
+    }
+
+    // Too narrow for both words: the second goes to the next line, at the left edge.
+    quads.clear();
+    const Rect narrow{100, 200, atlas->Measure("Hi there") - 5, 50};
+    atlas->Layout("Hi there", narrow, engine::Color::White(), quads);
+    ASSERT_EQ(quads.size(), 7u);
+    EXPECT_NEAR(quads[2].rect.XMin(), quads[0].rect.XMin(), 3) << "'t' starts the second line";
+    EXPECT_NEAR(quads[0].rect.YMax() - quads[2].rect.YMax(), atlas->LineHeight(), 1);
+}
+
+TEST_F(FontTest, CharactersBeyondTheAtlasAndBrokenTextShowAsQuestionMarks) {
+    const engine::FontAtlas* atlas = font->Atlas(16);
+    const engine::Glyph& question = atlas->Find('?');
+    EXPECT_GT(question.advance, 0);
+    for (char32_t c : {U'\u4e2d', U'\u0080', U'\U0001F600'}) {
+        EXPECT_EQ(atlas->Find(c).advance, question.advance);
+    }
+    EXPECT_NE(atlas->Find(U'é').uv.x, question.uv.x) << "Latin-1 is in the atlas";
+    EXPECT_EQ(atlas->Measure("\xC3"), question.advance) << "a cut sequence is one '?'";
+    EXPECT_EQ(atlas->Measure("a\xFF"
+                             "b"),
+              atlas->Measure("a?b"));
+}
+
+TEST_F(FontTest, FontFilesImportAndCutOrForeignOnesAreRefusedNamingTheFile) {
+    testing_support::TempFolder content("fonts");
+    engine.Assets().SetContentRoot(content.Path());
+    const std::string bytes = DefaultFontBytes();
+    content.Write("assets/fonts/Body.ttf", bytes);
+    auto& body = dynamic_cast<Font&>(engine.Assets().Load("fonts/Body.ttf"));
+    EXPECT_NE(body.Atlas(12), nullptr);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty.ttf", "", "too short"},
+        {"png.ttf", "\x89PNG\r\n\x1a\n0000", "not a TrueType font"},
+        {"cut.ttf", bytes.substr(0, bytes.size() / 2), "lies outside the file"},
+        {"header.ttf", bytes.substr(0, 40), "table directory is cut short"},
+        {"glyphs.ttf", WithGlyphPastTheEnd(bytes), "lies outside its outlines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        content.Write(std::string("assets/fonts/") + c.name, c.bytes);
+        try {
+            engine.Assets().Load(std::string("fonts/") + c.name);
+            ADD_FAILURE() << "loaded";
+        } catch (const engine::ContentError& error) {
+            EXPECT_EQ(error.File(), std::string("assets/fonts/") + c.name);
+            EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
