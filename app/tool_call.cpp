@@ -205,6 +205,42 @@ void NameMadeMeshes(engine::Engine& engine, engine::SceneObject& object, const s
         NameMadeMeshes(engine, object.ChildAt(i), scene);
 }
 
+std::map<std::string, const engine::Json*> ById(const engine::Json& document) {
+    std::map<std::string, const engine::Json*> byId;
+    if (!document.contains("objects") || !document["objects"].is_array()) return byId;
+    for (const engine::Json& object : document["objects"]) {
+        if (object.is_object() && object.contains("id") && object["id"].is_string())
+            byId[object["id"].get<std::string>()] = &object;
+    }
+    return byId;
+}
+
+// The scene as the tool writes it back: objects the operation left as they were keep their
+// authored text and place, so that a tool's run changes only what it changed and merges with
+// other edits of the file; changed objects are written out whole where they stood, gone ones
+// are dropped, and new ones follow in the scene's order.
+engine::Json KeepUnchanged(const engine::Json& original, const engine::Json& before,
+                           const engine::Json& after) {
+    const auto read = ById(before);
+    const auto now = ById(after);
+    engine::Json merged = original;
+    engine::Json objects = engine::Json::array();
+    for (const engine::Json& object : original["objects"]) {
+        const std::string id = object.value("id", "");
+        const auto saved = now.find(id);
+        if (saved == now.end()) continue;
+        const auto was = read.find(id);
+        const bool same = was != read.end() && *was->second == *saved->second;
+        objects.push_back(same ? object : *saved->second);
+    }
+    const auto authored = ById(original);
+    for (const engine::Json& object : after["objects"]) {
+        if (!authored.contains(object.value("id", ""))) objects.push_back(object);
+    }
+    merged["objects"] = std::move(objects);
+    return merged;
+}
+
 int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
     engine::EngineSettings settings;
     settings.editMode = true;
@@ -218,6 +254,7 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
     const Target target = ParseTarget(options.target);
 
     engine::Json document = engine::ReadContentFile(options.contentDir, entry->file);
+    const engine::Json pristine = document;
     const engine::Json* object = FindObjectEntry(document, target.id);
     if (!object)
         throw UsageError{fmt::format("{} has no object '#{}'; its objects are {}", entry->file,
@@ -246,6 +283,8 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
         arguments.push_back(
             ParseArgument(operation->parameterTypes[i], options.arguments[i], i, operation->name));
     ApplySets(document, target, *type, options.sets);
+    // The file's text with the fields set, which the objects the operation leaves alone keep.
+    const engine::Json original = document;
     if (options.save && fs::is_symlink(options.contentDir / entry->file)) {
         errors << entry->file
                << ": it is a symlink, which tool call will not replace by a file; run it on a "
@@ -277,6 +316,7 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
     if (!component) throw UsageError{fmt::format("'{}' is not in the scene", options.target)};
 
     const auto before = Snapshot(engine);
+    const engine::Json sceneBefore = engine::SaveScene(scene);
     const bool ran = engine::SafeCall(component, [&] { operation->invoke(*component, arguments); });
     if (!ran || log.errors > 0) {
         errors << fmt::format("{}.{} failed; nothing was saved\n", type->Name(), operation->name);
@@ -305,9 +345,15 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
         out << "saved assets/" << asset->Path()
             << (engine::FindAssetImporter(asset->Path()) ? "" : ".json") << '\n';
     }
-    engine::WriteFileAtomically(engine::ContentFile(options.contentDir, entry->file),
-                                engine::FormatContent(engine::SaveScene(scene)));
-    out << "saved " << entry->file << '\n' << WroteInto(options.contentDir) << '\n';
+    const engine::Json merged = KeepUnchanged(original, sceneBefore, engine::SaveScene(scene));
+    if (merged != pristine) {
+        engine::WriteFileAtomically(engine::ContentFile(options.contentDir, entry->file),
+                                    engine::FormatContent(merged));
+        out << "saved " << entry->file << '\n';
+    } else {
+        out << entry->file << " is as it was\n";
+    }
+    out << WroteInto(options.contentDir) << '\n';
     return 0;
 }
 

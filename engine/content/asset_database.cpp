@@ -215,6 +215,7 @@ Json SaveAsset(EngineCore& engine, const Asset& asset) {
     if (!type) throw std::invalid_argument(asset.TypeName() + " is not a registered asset type");
     out["type"] = type->Name();
     ContentWriter writer(engine);
+    writer.SetWritesOutputs(false);
     writer.WriteFields(*type, asset, out);
     return out;
 }

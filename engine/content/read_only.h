@@ -9,8 +9,8 @@ namespace engine {
 //
 //   type.Field("pathDuration", &SplinePredictionTool::pathDuration).With(ReadOnlyAttribute{});
 //
-// Content still carries it, so a saved level keeps what its tools last computed; `quillrun tool
-// call --set` refuses it.
+// Content may carry it, but files are written without it (nothing in them is authored), copies
+// keep it, and `quillrun tool call --set` refuses it.
 struct ReadOnlyAttribute {
     void ApplyTo(FieldInfo& field) const { field.readOnly = true; }
 };

@@ -58,6 +58,8 @@ TEST_F(ToolCall, RunsAnEditorOperationAndSavesTheSceneWithWhatItMade) {
     const std::string scene = ReadFile(copy / "scenes/race.json");
     EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos);
     EXPECT_NE(scene.find("\"width\": 14"), std::string::npos);
+    // Objects it left alone keep their authored text: the camera's turn is still in degrees.
+    EXPECT_NE(scene.find("\"euler\": [20, 0, 0]"), std::string::npos);
     std::ostringstream validateOut, validateErrors;
     EXPECT_EQ(quillrun::RunValidate(copy.Path(), validateOut, validateErrors), 0)
         << validateErrors.str();
