@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
+#include "app/play.h"
+#include "app/tool_new_terrain.h"
 #include "app/tool_validate.h"
 #include "support/temp_folder.h"
 
@@ -74,6 +78,60 @@ TEST_F(ToolCall, WithoutSaveItWritesNothing) {
     EXPECT_EQ(ReadFile(copy / "assets/meshes/race/track.json"), mesh);
 }
 
+// The race's terrain and spawned runners, made again by the commands the README gives, from a
+// scene that has neither: the same files as the built-in content, which validates and races.
+TEST_F(ToolCall, TheRaceRebuiltFromItsPathsByTheReadmesCommandsIsTheBuiltInOne) {
+    const std::string scene = ReadFile(copy / "scenes/race.json");
+    const std::string terrain = ReadFile(copy / "assets/terrain/race.terrain");
+    fs::remove(copy / "assets/terrain/race.terrain");
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(scene);
+    // Every object below the spawner goes: the spawned runners and their models.
+    std::set<std::string> spawned{"computer-runners"};
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& object : document["objects"]) {
+            const auto& parent = object["parent"];
+            if (parent.is_string() && spawned.contains(parent.get<std::string>().substr(1)) &&
+                spawned.insert(object["id"].get<std::string>()).second)
+                more = true;
+        }
+    }
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    for (const auto& object : document["objects"]) {
+        const std::string id = object["id"].get<std::string>();
+        if (id == "computer-runners" || !spawned.contains(id)) kept.push_back(object);
+    }
+    document["objects"] = kept;
+    { std::ofstream(copy / "scenes/race.json") << document.dump(2); }
+    ASSERT_NE(ReadFile(copy / "scenes/race.json").size(), scene.size());
+
+    ASSERT_EQ(
+        quillrun::RunNewTerrain(copy.Path(), "terrain/race", 257, {320, 10, 260}, out, errors), 0)
+        << errors.str();
+    for (const auto& [target, operation] : {std::pair{"#track/PathMeshMaker", "Make"},
+                                            {"#track/TerrainHeightMapModifier", "Paint"},
+                                            {"#computer-runners/AISpawner", "Spawn"}}) {
+        quillrun::CallOptions options = Options("race", target, operation);
+        options.save = true;
+        ASSERT_EQ(Call(options), 0) << target << ": " << errors.str();
+    }
+    EXPECT_EQ(ReadFile(copy / "assets/terrain/race.terrain"), terrain);
+    EXPECT_EQ(nlohmann::ordered_json::parse(ReadFile(copy / "scenes/race.json")),
+              nlohmann::ordered_json::parse(scene));
+
+    std::ostringstream validateOut, validateErrors;
+    EXPECT_EQ(quillrun::RunValidate(copy.Path(), validateOut, validateErrors), 0)
+        << validateErrors.str();
+    quillrun::PlayOptions play;
+    play.contentDir = copy.Path().string();
+    play.scene = "race";
+    play.quiet = true;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(quillrun::RunPlay(play), 0);
+    const std::string result = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(result.find("the player finished in"), std::string::npos) << result;
+}
+
 struct Refusal {
     quillrun::CallOptions options;
     int code;
@@ -108,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "PathMeshMaker.Make takes 0 arguments (), not 1"},
         Refusal{Options("race", "#track/PathMeshMaker", "Make", {}, {"depth=3"}), 2,
                 "PathMeshMaker has no field 'depth'; its fields are levelOfDetail, "},
+        Refusal{Options("race", "#track/SplinePredictionTool", "OnDrawGizmos", {}, {}), 2,
+                "SplinePredictionTool has no editor operation 'OnDrawGizmos'; its operations are "
+                "none"},
+        Refusal{Options("race", "#track/TerrainHeightMapModifier", "Paint", {},
+                        {"previewHeightMap=null"}),
+                2,
+                "TerrainHeightMapModifier.previewHeightMap is read-only: it is computed, not set"},
+        Refusal{Options("race", "#terrain/TerrainDataAssigner", "Assign", {},
+                        {"terrainData=\"asset:terrain/race.terrain\""}),
+                2, "TerrainDataAssigner.terrainData is read-only"},
         // The scene reader checks a value set from the command line as any authored one.
         Refusal{Options("race", "#track/PathMeshMaker", "Make", {}, {"width=-1"}), 1,
                 "scenes/race.json"}));
