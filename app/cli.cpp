@@ -24,7 +24,7 @@ constexpr int kUsageError = 2;
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     CLI::App app{"Quillfen Runner: a one-touch 3D runner racing game"};
     app.set_version_flag("--version", std::string("quillrun ") + QUILLFEN_VERSION);
     app.require_subcommand(0, 1);
@@ -35,7 +35,9 @@ int RunCommandLine(int argc, char** argv) {
 
     PlayOptions play;
     CLI::App* playCommand = app.add_subcommand(
-        "play", "Play the game headless on its content (the command when none is given)");
+        "play",
+        "Play the game on its content, in a window when a display is present, else headless "
+        "(the command when none is given)");
     AddPlayOptions(*playCommand, play);
 
     PrefsOptions prefs;
@@ -125,7 +127,7 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
-    return RunPlay(play);
+    return RunPlay(play, openDisplay);
 }
 
 }  // namespace quillrun

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -135,8 +136,12 @@ private:
 class HeadlessPlayer {
 public:
     HeadlessPlayer(engine::Engine& engine, const PlayOptions& options, std::ostream& out,
-                   engine::InputSystem& input, bool replaying)
-        : engine_(engine), options_(options), out_(out), input_(input), replaying_(replaying) {
+                   engine::InputSystem& input, bool scriptFinger)
+        : engine_(engine),
+          options_(options),
+          out_(out),
+          input_(input),
+          scriptFinger_(scriptFinger) {
         engine.Scenes().sceneLoaded.AddListener(
             [this](engine::Scene* scene, engine::LoadSceneMode) { Opened(*scene); });
     }
@@ -154,7 +159,7 @@ public:
             if (!byTouch && !runner->GetComponent<RunnerAIController>()) runner->Run(1);
             counts.Listen(*runner);
         }
-        if (touched && !replaying_) {
+        if (touched && scriptFinger_) {
             ScriptHeadlessTouch(input_.AddSource<engine::ScriptedInput>(), options_.seconds,
                                 engine_.GetClock().unscaledTime);
         }
@@ -203,7 +208,7 @@ private:
     const PlayOptions& options_;
     std::ostream& out_;
     engine::InputSystem& input_;
-    bool replaying_;
+    bool scriptFinger_;  // neither a recording nor a real mouse plays
     engine::Ref<LevelManager> level_;
     std::optional<double> startedAt_;
     std::optional<std::string> outcome_;
@@ -235,6 +240,40 @@ CLI::Validator WholeNumber() {
             return digits ? std::string() : "Value " + text + " is not a whole number from 0 up";
         },
         "UINT");
+}
+
+constexpr int kLargestSide = 16384;
+
+// "WxH", each side from 1 to kLargestSide pixels.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto side = [](const std::string& digits, int& into) {
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int value = std::stoi(digits);
+        if (value < 1 || value > kLargestSide) return false;
+        into = value;
+        return true;
+    };
+    int w = 0, h = 0;
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+CLI::Validator SizeText() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int w = 0, h = 0;
+            return ParseSize(text, w, h)
+                       ? std::string()
+                       : fmt::format("Value {} is not a size WxH of 1 to {} pixels a side", text,
+                                     kLargestSide);
+        },
+        "WxH");
 }
 
 }  // namespace
@@ -294,13 +333,59 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
         ->excludes(seed)
         ->excludes(fps)
         ->excludes(seconds);
+    // In a window the game runs until it is closed, unless --seconds says otherwise.
+    seconds->each([&options](const std::string&) { options.secondsGiven = true; });
+
+    CLI::Option* headless = command.add_flag(
+        "--headless", options.headless,
+        "Run without a window even when a display is present, as tests and batch runs do");
+    CLI::Option* at = command
+                          .add_option("--at", options.screenshotAt,
+                                      "Game time in seconds of the frame --screenshot writes")
+                          ->check(FiniteNumber() & CLI::Range(0.0f, 3600.0f));
+    CLI::Option* screenshot =
+        command
+            .add_option("--screenshot", options.screenshotFile,
+                        "Write the frame drawn at --at seconds of game time to FILE as a PNG "
+                        "image, then stop; the game plays as headless (the scripted finger, "
+                        "frames of 1/fps), drawn off screen when no display is present")
+            ->excludes(headless)
+            ->needs(at);
+    at->needs(screenshot);
+    command
+        .add_option_function<std::string>(
+            "--size",
+            [&options](const std::string& text) { ParseSize(text, options.width, options.height); },
+            "Size of the window's drawing area in pixels, WxH")
+        ->check(SizeText())
+        ->default_str("1280x720");
+    command
+        .add_option_function<std::string>(
+            "--vsync", [&options](const std::string& text) { options.vsync = text == "on"; },
+            "Wait for the display's refresh before showing each frame: on or off")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->default_str("on");
 }
 
-int RunPlay(const PlayOptions& options) {
-    return RunPlay(options, std::cout, std::cerr);
+bool DisplayPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
-int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors) {
+int RunPlay(const PlayOptions& options, const DisplayOpener& openDisplay) {
+    return RunPlay(options, std::cout, std::cerr, openDisplay);
+}
+
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
+            const DisplayOpener& openDisplay) {
+    const bool shooting = !options.screenshotFile.empty();
+    if (shooting && !openDisplay) {
+        errors << "--screenshot: this program has no window to draw in\n";
+        return 2;
+    }
     const std::filesystem::path contentDir = ContentDir(options.contentDir);
     if (const std::string refused = CheckContentFolder(contentDir); !refused.empty()) {
         errors << refused << '\n';
@@ -312,6 +397,15 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
         std::error_code ignored;
         if (!std::filesystem::is_directory(folder, ignored)) {
             errors << "--record: the folder " << folder.string() << " does not exist\n";
+            return 2;
+        }
+    }
+    if (shooting) {
+        const std::filesystem::path folder =
+            std::filesystem::absolute(options.screenshotFile).parent_path();
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(folder, ignored)) {
+            errors << "--screenshot: the folder " << folder.string() << " does not exist\n";
             return 2;
         }
     }
@@ -356,9 +450,34 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
     }
     const std::string& product = engine.Project().productName;
 
+    // A window when one is wanted and can be had; a failed one leaves the game headless, unless
+    // a screenshot needs it.
+    std::unique_ptr<PlayDisplay> display;
+    if (openDisplay && !options.headless && (shooting || DisplayPresent())) {
+        std::string why;
+        display = openDisplay(engine, options, why);
+        if (!display && shooting) {
+            errors << "--screenshot: no window to draw in: " << why << '\n';
+            return 1;
+        }
+        if (!display) errors << fmt::format("{}: no window ({}), playing headless\n", product, why);
+    }
+    // In a window the player plays, with the mouse, in real time, until the window closes.
+    const bool interactive = display && !shooting;
+
     const float frame = 1.0f / options.frameRate;
-    const int frames = replay ? static_cast<int>(replay->FrameCount())
-                              : static_cast<int>(options.seconds * options.frameRate + 0.5f);
+    int frames = static_cast<int>(options.seconds * options.frameRate + 0.5f);
+    if (replay) {
+        frames = static_cast<int>(replay->FrameCount());
+    } else if (shooting) {
+        // Up to the first frame at or past the time asked for.
+        frames =
+            std::max(
+                1, static_cast<int>(std::ceil(options.screenshotAt * options.frameRate - 1e-3f))) +
+            1;
+    } else if (interactive && !options.secondsGiven) {
+        frames = std::numeric_limits<int>::max();
+    }
     if (frames == 0) {
         if (replay) {
             out << fmt::format("{}: nothing ran: the recording holds no frame\n", product);
@@ -386,7 +505,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
             engine::InputRecordingHeader{engine::InputRecording::kFormatVersion, sceneName, seed});
         input.SetRecorder(&*recorder);
     }
-    HeadlessPlayer player(engine, options, out, input, replay.has_value());
+    HeadlessPlayer player(engine, options, out, input, !replay && !interactive);
     try {
         engine::PhysicsWorld::Install(engine);
         if (!engine.Scenes().LoadScene(sceneName)) return 1;  // the log says why
@@ -428,13 +547,34 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
         return code;
     };
     double nextReport = 1;  // a line each second of the race
+    bool told = false;      // the level's outcome, said once
+    bool closed = false;
     for (int i = 0; i < frames; ++i) {
-        engine.Tick(replay ? replay->DeltaTime(static_cast<std::size_t>(i)) : frame);
+        if (display && !display->BeginFrame()) {
+            closed = true;
+            break;
+        }
+        engine.Tick(replay        ? replay->DeltaTime(static_cast<std::size_t>(i))
+                    : interactive ? display->FrameTime()
+                                  : frame);
         player.counts.Watch();
-        if (const auto& outcome = player.Outcome()) {
+        if (shooting && engine.GetClock().time + 1e-6 >= options.screenshotAt) {
+            std::string why;
+            if (!display->Screenshot(options.screenshotFile, why)) {
+                errors << "--screenshot: " << why << '\n';
+                return finish(1);
+            }
+            out << fmt::format("{}: the frame at {:.2f} s written to {}\n", product,
+                               engine.GetClock().time, options.screenshotFile);
+            return finish(0);
+        }
+        if (display) display->EndFrame();
+        // Headless the game ends with its level; in a window it goes on until it is closed.
+        if (const auto& outcome = player.Outcome(); outcome && !told) {
             out << fmt::format("{}: level {} {} in {:.2f} s{}\n", product, player.LevelNumber(),
                                *outcome, player.LevelTime(), player.Rank());
-            return finish(0);
+            if (!display) return finish(0);
+            told = true;
         }
         const auto race = player.Race();
         if (!race.progression || !race.rank) continue;
@@ -444,16 +584,27 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
         // A line each whole second of game time, and one at the finish.
         const bool report = time + 1e-6 >= nextReport;
         while (time + 1e-6 >= nextReport) nextReport += 1;
-        if (!options.quiet && (report || finished)) {
+        if (!options.quiet && (report || finished) && !told) {
             out << fmt::format("{:5.1f} s  progression {:5.1f}%{}\n", time,
                                100.0f * race.progression->value, player.Rank());
         }
-        if (finished && !player.InLevel()) {
+        if (finished && !player.InLevel() && !told) {
             out << fmt::format("{}: the player finished in {:.2f} s{}\n", product, time,
                                player.Rank());
-            return finish(0);
+            if (!display) return finish(0);
+            told = true;
         }
     }
+    if (shooting) {
+        errors << fmt::format("--screenshot: the run ended at {:.2f} s, before --at {} s\n",
+                              engine.GetClock().time, options.screenshotAt);
+        return finish(1);
+    }
+    if (closed) {
+        out << fmt::format("{}: the window was closed after {:.1f} s\n", product,
+                           engine.GetClock().time);
+    }
+    if (told) return finish(0);
     const auto race = player.Race();
     if (player.LevelRunning() && race.progression && race.rank) {
         out << fmt::format("{}: after {:.1f} s of level {} the player is at {:.1f}%{}\n", product,
@@ -462,6 +613,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors)
     } else if (!player.InLevel() && race.progression && race.rank) {
         out << fmt::format("{}: after {:.1f} s the player is at {:.1f}%{}\n", product,
                            engine.GetClock().time, 100.0f * race.progression->value, player.Rank());
+    } else if (display) {
+        out << fmt::format("{}: ran '{}' for {:.1f} s in a window\n", product, sceneName,
+                           engine.GetClock().time);
     } else {
         out << fmt::format("{}: ran '{}' for {:.1f} s headless ({} frames)\n", product, sceneName,
                            engine.GetClock().time, frames);

@@ -1,0 +1,93 @@
+// quillrun play in its window, drawn off screen: a screenshot of the race, the mouse as the
+// finger, and a close that keeps the player's preferences.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/cli.h"
+#include "app/window/window_display.h"
+#include "engine/render/texture2d.h"
+#include "engine/runtime/engine.h"
+#include "engine/services/player_prefs.h"
+#include "engine/window/window_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using engine::Color;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+struct Outcome {
+    int code;
+    std::string out, errors;
+};
+
+Outcome Quillrun(std::vector<std::string> args) {
+    args.insert(args.begin(), "quillrun");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = quillrun::RunCommandLine(static_cast<int>(argv.size()), argv.data(),
+                                              quillrun::OpenWindowDisplay);
+    return {code, ::testing::internal::GetCapturedStdout(),
+            ::testing::internal::GetCapturedStderr()};
+}
+
+class PlayWindowTest : public ::testing::Test {
+protected:
+    TempFolder folder{"play-window"};
+
+    void SetUp() override {
+        std::string error;
+        if (!testing_support::OpenTestWindow(16, 16, error))
+            GTEST_SKIP() << testing_support::kNoGlContext << error;
+    }
+};
+
+TEST_F(PlayWindowTest, AScreenshotShowsTheRaceAtTheTimeAskedForInTheSizeAskedFor) {
+    const std::string file = (folder.Path() / "race.png").string();
+    const Outcome run = Quillrun({"play", "--scene", "race", "--quiet", "--at", "2", "--screenshot",
+                                  file, "--size", "320x180"});
+    ASSERT_EQ(run.code, 0) << run.errors;
+    EXPECT_NE(run.out.find("the frame at 2.00 s written to " + file), std::string::npos) << run.out;
+    engine::Texture2D image;
+    const std::string bytes = ReadFile(file);
+    std::string error;
+    ASSERT_TRUE(image.LoadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                &error))
+        << error;
+    ASSERT_EQ(image.Width(), 320);
+    ASSERT_EQ(image.Height(), 180);
+    // The race's sky above, its track below, ahead of the camera.
+    const Color sky = image.GetPixel(160, 175);
+    const Color track = image.GetPixel(160, 5);
+    EXPECT_NEAR(sky.b, 0.86f, 0.02f);
+    EXPECT_NEAR(sky.r, 0.53f, 0.02f);
+    EXPECT_LT(track.b, sky.b - 0.1f) << "the track is no sky";
+}
+
+TEST_F(PlayWindowTest, ClosingTheWindowFlushesThePreferencesBeforeTheGameEnds) {
+    engine::Engine engine;
+    engine::PlayerPrefs& prefs = engine::PlayerPrefs::Open(engine, folder.Path() / "prefs.json");
+    prefs.Set("current_level", "3");
+    quillrun::PlayOptions options;
+    std::string error;
+    auto display = quillrun::OpenWindowDisplay(engine, options, error);
+    ASSERT_TRUE(display) << error;
+    ASSERT_FALSE(std::filesystem::exists(folder.Path() / "prefs.json")) << "nothing written yet";
+    ASSERT_TRUE(display->BeginFrame()) << "open until it is closed";
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(display->BeginFrame());
+    EXPECT_FALSE(prefs.HasPendingChanges());
+    const auto saved = engine::PlayerPrefs::Parse(ReadFile(folder.Path() / "prefs.json"));
+    EXPECT_EQ(saved.values.at("current_level"), "3");
+}
+
+}  // namespace
