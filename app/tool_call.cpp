@@ -7,6 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
+#include <unordered_set>
 
 #include "app/content_dir.h"
 #include "app/tool_log.h"
@@ -241,6 +243,29 @@ engine::Json KeepUnchanged(const engine::Json& original, const engine::Json& bef
     return merged;
 }
 
+void CollectIds(const engine::SceneObject& object,
+                std::unordered_set<engine::ObjectId, engine::ObjectIdHash>& ids) {
+    ids.insert(object.Id());
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectIds(object.ChildAt(i), ids);
+}
+
+// Objects an operation made (spawned runners) take ids from where they hang: the spawner's id
+// and their place below it ("computer-runners-0", its first child "computer-runners-0-0"), so
+// that running it again gives the same file whatever else the scene holds.
+void NameNewObjects(engine::SceneObject& object,
+                    const std::unordered_set<engine::ObjectId, engine::ObjectIdHash>& old,
+                    std::set<std::string>& taken, const std::string& parentId, std::size_t index) {
+    if (!old.contains(object.Id())) {
+        std::string id =
+            (parentId.empty() ? std::string("object") : parentId) + "-" + std::to_string(index);
+        while (taken.contains(id)) id += "+";
+        object.SetContentId(id);
+    }
+    taken.insert(object.ContentId());
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        NameNewObjects(object.ChildAt(i), old, taken, object.ContentId(), i);
+}
+
 int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
     engine::EngineSettings settings;
     settings.editMode = true;
@@ -316,6 +341,8 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
     if (!component) throw UsageError{fmt::format("'{}' is not in the scene", options.target)};
 
     const auto before = Snapshot(engine);
+    std::unordered_set<engine::ObjectId, engine::ObjectIdHash> existing;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectIds(scene.RootAt(i), existing);
     const engine::Json sceneBefore = engine::SaveScene(scene);
     const bool ran = engine::SafeCall(component, [&] { operation->invoke(*component, arguments); });
     if (!ran || log.errors > 0) {
@@ -327,6 +354,20 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
     if (!options.save) return 0;
 
     for (engine::SceneObject* root : roots) NameMadeMeshes(engine, *root, entry->name);
+    {
+        // Ids the operation's objects may not take: those of every object it left in place.
+        std::set<std::string> taken;
+        std::vector<const engine::SceneObject*> stack;
+        for (std::size_t i = 0; i < scene.RootCount(); ++i) stack.push_back(&scene.RootAt(i));
+        while (!stack.empty()) {
+            const engine::SceneObject* node = stack.back();
+            stack.pop_back();
+            if (existing.contains(node->Id())) taken.insert(node->ContentId());
+            for (std::size_t i = 0; i < node->ChildCount(); ++i) stack.push_back(&node->ChildAt(i));
+        }
+        for (std::size_t i = 0; i < scene.RootCount(); ++i)
+            NameNewObjects(scene.RootAt(i), existing, taken, "", i);
+    }
     for (engine::Asset* asset : engine.Assets().All()) {
         if (asset->Path().empty()) continue;
         std::string text;
