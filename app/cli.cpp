@@ -8,6 +8,7 @@
 #include "app/prefs.h"
 #include "app/tool_bake_navmesh.h"
 #include "app/tool_call.h"
+#include "app/tool_make_models.h"
 #include "app/tool_make_track.h"
 #include "app/tool_new_terrain.h"
 #include "app/tool_validate.h"
@@ -59,6 +60,12 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     makeTrack->add_option("SCENE", trackScene, "Scene name from the project")->required();
     makeTrack->add_option("OBJECT", trackObject, "Only the track of this object (id or name)");
     makeTrack->add_option("--content", trackContent, kContentHelp);
+    std::string modelsContent;
+    CLI::App* makeModels = tool->add_subcommand(
+        "make-models",
+        "Make the runners' low-poly models and store them as assets/models/<skin>.glb, in the "
+        "content folder");
+    makeModels->add_option("--content", modelsContent, kContentHelp);
     std::string navScene, navContent;
     CLI::App* bakeNavMesh = tool->add_subcommand(
         "bake-navmesh",
@@ -125,6 +132,7 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
         call.contentDir = ContentDir(callContent);
         return RunToolCall(call, std::cout, std::cerr);
     }
+    if (*makeModels) return RunMakeModels(ContentDir(modelsContent), std::cout, std::cerr);
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
     return RunPlay(play, openDisplay);

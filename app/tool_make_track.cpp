@@ -17,6 +17,8 @@
 #include "engine/geometry/mesh_filter.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/gltf_export.h"
+#include "engine/render/model.h"
 #include "engine/runtime/engine.h"
 #include "game/tools/path_mesh_maker.h"
 
@@ -131,21 +133,30 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
             if (!mesh || failures.count > 0) return 1;
             const std::string id = maker->Owner().ContentId().empty() ? maker->Owner().Name()
                                                                       : maker->Owner().ContentId();
-            const std::string path = "meshes/" + entry->name + "/" + id;
-            if (const std::string refused = engine::CheckContentPath(path); !refused.empty()) {
-                errors << path << ": " << refused << '\n';
+            // A glTF binary file: half the size of the mesh's JSON, and read some sixty times
+            // faster (bench/track_mesh_bench).
+            const std::string file = "meshes/" + entry->name + "/" + id + ".glb";
+            std::string refused = engine::CheckContentPath(file);
+            if (refused.empty() && file.find('#') != std::string::npos)
+                refused = "a '#' would end the file's name in the link to it";
+            if (!refused.empty()) {
+                errors << file << ": " << refused << '\n';
                 return 1;
             }
+            mesh->SetName("Track");
+            const std::string path = file + "#meshes/Track";
             // A mesh made by an earlier run holds the path: the new one takes its place.
             if (engine::Asset* old = engine.Assets().Find(path); old && old != mesh)
                 engine.Assets().Release(*old);
             engine.Assets().AssignPath(*mesh, path);
-            const fs::path file = engine::ContentFile(contentDir, "assets/" + path + ".json");
-            fs::create_directories(file.parent_path());
-            engine::WriteFileAtomically(file, engine::SaveAsset(engine, *mesh).dump());
-            out << fmt::format("{}: {} vertices, {} triangles -> assets/{}.json\n",
+            const fs::path written = engine::ContentFile(contentDir, "assets/" + file);
+            fs::create_directories(written.parent_path());
+            engine::Model model;
+            model.surfaces.push_back({*mesh, -1});
+            engine::WriteFileAtomically(written, engine::WriteGlb(model));
+            out << fmt::format("{}: {} vertices, {} triangles -> assets/{}\n",
                                maker->Owner().Name(), mesh->VertexCount(),
-                               mesh->Triangles().size() / 3, path);
+                               mesh->Triangles().size() / 3, file);
         }
         engine::WriteFileAtomically(engine::ContentFile(contentDir, entry->file),
                                     engine::FormatContent(engine::SaveScene(scene)));

@@ -28,6 +28,12 @@ target_include_directories(quillfen_recast INTERFACE "${RECAST_INCLUDE_DIR}")
 target_link_libraries(quillfen_recast
   INTERFACE "${DETOUR_CROWD_LIBRARY}" "${DETOUR_LIBRARY}" "${RECAST_LIBRARY}")
 
+# glTF models: the parser is compiled from its header into the render layer, so that the
+# sanitizers and the fuzzer see inside it; Debian's compiled tinygltf library is not used.
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+add_library(quillfen_tinygltf INTERFACE IMPORTED)
+target_include_directories(quillfen_tinygltf SYSTEM INTERFACE "${TINYGLTF_INCLUDE_DIR}")
+
 if(QUILLFEN_TESTS)
   find_package(GTest REQUIRED)
   # Debian builds the test server as a library with TLS and compression on: its pkg-config file

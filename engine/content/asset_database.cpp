@@ -106,18 +106,39 @@ Asset& AssetDatabase::Load(std::string_view path) {
 Asset& AssetDatabase::ImportAssetFile(const std::string& path, const AssetImporter& importer) {
     const std::string file = CheckedPath(path, "assets", "");
     std::unique_ptr<Asset> imported;
+    std::vector<ImportedPart> parts;
     try {
-        imported = importer(AssetImport{root_ / file, file, *engine_});
+        imported = importer(AssetImport{root_ / file, file, *engine_, &parts});
     } catch (const ContentError&) {
         throw;
     } catch (const std::exception& error) {
         throw ContentError(file, "", error.what());
     }
     if (!imported) throw ContentError(file, "", "the importer made no asset of the file");
+    std::set<std::string_view> names;
+    for (const ImportedPart& part : parts) {
+        if (!part.asset || !names.insert(part.name).second)
+            throw ContentError(
+                file, "", fmt::format("the importer made part '{}' twice or empty", part.name));
+    }
     imported->SetName(ImportedName(path));
     Asset& asset = Adopt(std::move(imported), path);
     loadedInThisLoad_.push_back(asset.Id());
+    for (ImportedPart& part : parts) {
+        if (part.asset->Name().empty()) part.asset->SetName(part.name);
+        Asset& adopted = Adopt(std::move(part.asset), path + "#" + part.name);
+        loadedInThisLoad_.push_back(adopted.Id());
+    }
     return asset;
+}
+
+Asset& AssetDatabase::LoadPart(const std::string& path) {
+    const auto [owner, part] = SplitPartPath(path);
+    const std::string file = CheckedPath(owner, "assets", FindAssetImporter(owner) ? "" : ".json");
+    if (part.empty()) throw ContentFileError(file, "the path names no part after its '#'");
+    Load(owner);
+    if (Asset* found = Find(path)) return *found;
+    throw ContentFileError(file, fmt::format("it holds no part named '{}'", part));
 }
 
 Asset& AssetDatabase::Clone(const Asset& original) {
@@ -139,6 +160,7 @@ Asset& AssetDatabase::Clone(const Asset& original) {
 }
 
 Asset& AssetDatabase::LoadAssetFile(const std::string& path) {
+    if (path.find('#') != std::string::npos) return LoadPart(path);
     if (const AssetImporter* importer = FindAssetImporter(path))
         return ImportAssetFile(path, *importer);
     const std::string file = CheckedPath(path, "assets");

@@ -55,7 +55,9 @@ public:
 
     // The asset of a content path ("variables/RunnerSpeed"), loaded on first use from
     // <root>/assets/<path>.json, or, when the path ends in an extension that an importer took
-    // (RegisterAssetImporter: "textures/logo.png"), made by that importer from the file itself.
+    // (RegisterAssetImporter: "textures/logo.png"), made by that importer from the file itself;
+    // "models/Runner.glb#meshes/Body" is a part the importer made of that file beside its main
+    // asset, loaded with it.
     // Throws ContentError when the file is missing or refused; a refused load leaves no asset
     // behind, neither its own nor those first loaded for it.
     Asset& Load(std::string_view path);
@@ -77,6 +79,7 @@ public:
 private:
     Asset& LoadAssetFile(const std::string& path);
     Asset& ImportAssetFile(const std::string& path, const AssetImporter& importer);
+    Asset& LoadPart(const std::string& path);
     Scene& TemplateScene();
 
     EngineCore* engine_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/content/content_error.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 namespace {
@@ -40,6 +41,19 @@ std::string_view ExtensionOf(std::string_view path) {
 
 void AssetImport::Fail(const std::string& reason) const {
     throw ContentError(displayName, "", reason);
+}
+
+void AssetImport::AddPart(std::string name, std::unique_ptr<Asset> asset) const {
+    if (!parts) throw std::logic_error("this import takes no parts");
+    if (name.empty() || name.find('#') != std::string::npos)
+        throw std::invalid_argument("a part needs a name without '#', not '" + name + "'");
+    parts->push_back(ImportedPart{std::move(name), std::move(asset)});
+}
+
+std::pair<std::string_view, std::string_view> SplitPartPath(std::string_view path) {
+    const std::size_t hash = path.find('#');
+    if (hash == std::string_view::npos) return {path, {}};
+    return {path.substr(0, hash), path.substr(hash + 1)};
 }
 
 bool RegisterAssetImporter(std::string extension, AssetImporter importer) {

@@ -163,7 +163,7 @@ std::string FileErrorReason(int error) {
     }
 }
 
-Json ReadJsonFile(const std::filesystem::path& path, const std::string& file) {
+std::string ReadFileBytes(const std::filesystem::path& path, const std::string& file) {
     const auto refuse = [&](int error) {
         return ContentFileError(file, "the file cannot be read: " + FileErrorReason(error));
     };
@@ -192,7 +192,11 @@ Json ReadJsonFile(const std::filesystem::path& path, const std::string& file) {
     }
     ::close(fd);
     text.resize(used);
-    return ParseJson(text, file);
+    return text;
+}
+
+Json ReadJsonFile(const std::filesystem::path& path, const std::string& file) {
+    return ParseJson(ReadFileBytes(path, file), file);
 }
 
 std::filesystem::path ContentFile(const std::filesystem::path& root, const std::string& relative) {

@@ -24,6 +24,9 @@ inline constexpr int kMaxJsonDepth = 256;
 // Parses JSON text; a syntax error becomes a ContentError naming the file, line and column, and
 // nesting deeper than kMaxJsonDepth one naming the file and the JSON path where it goes too deep.
 Json ParseJson(std::string_view text, const std::string& file);
+// Reads a whole file as it is. `file` is the name used in error messages. A file that cannot be
+// read (missing, a folder, not permitted) throws ContentFileError saying why.
+std::string ReadFileBytes(const std::filesystem::path& path, const std::string& file);
 // Reads and parses a whole file. `file` is the name used in error messages. A file that cannot be
 // read (missing, a folder, not permitted) throws ContentFileError saying why.
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& file);

@@ -8,7 +8,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/player_input.h"
 #include "engine/math/quaternion.h"
-#include "engine/scene/scene_manager.h"
+#include "engine/render/camera.h"
 #include "game/runner/character_controller.h"
 
 using engine::InputAction;
@@ -29,13 +29,8 @@ InputAction& Action(engine::PlayerInput& input, const char* name) {
 }  // namespace
 
 engine::Transform* MainCameraTransform(engine::EngineCore& engine) {
-    auto* scenes = engine.Services().Get<engine::SceneManager>();
-    if (!scenes) return nullptr;
-    for (int i = 0; i < scenes->SceneCount(); ++i) {
-        engine::SceneObject* camera = scenes->SceneAt(i).FindObject("Main Camera");
-        if (camera && camera->ActiveInHierarchy()) return &camera->GetTransform();
-    }
-    return nullptr;
+    engine::Camera* camera = engine::Camera::MainOf(engine);
+    return camera ? &camera->GetTransform() : nullptr;
 }
 
 void InputsController::OnCreate() {

@@ -47,6 +47,6 @@ private:
     engine::ListenerId turnStarted_, turnPerformed_, turnCanceled_;
 };
 
-// The transform of the scene's main camera: the first active object named "Main Camera" in the
-// open scenes; null when there is none.
+// The transform of the main camera (engine::Camera::MainOf), which the virtual cameras' brain
+// moves; null when there is none.
 engine::Transform* MainCameraTransform(engine::EngineCore& engine);

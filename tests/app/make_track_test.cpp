@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/play.h"
+#include "app/tool_make_models.h"
 #include "app/tool_make_track.h"
 #include "app/tool_validate.h"
 
@@ -39,11 +40,12 @@ TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
     for (int run = 0; run < 2; ++run) {  // again over its own output: the new mesh replaces the old
         std::ostringstream out, errors;
         ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "track", out, errors), 0) << errors.str();
-        EXPECT_NE(out.str().find("-> assets/meshes/race/track.json"), std::string::npos)
+        EXPECT_NE(out.str().find("-> assets/meshes/race/track.glb"), std::string::npos)
             << out.str();
-        EXPECT_TRUE(fs::exists(copy / "assets/meshes/race/track.json"));
+        EXPECT_TRUE(fs::exists(copy / "assets/meshes/race/track.glb"));
         const std::string scene = ReadFile(copy / "scenes/race.json");
-        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos)
+        EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track.glb#meshes/Track\""),
+                  std::string::npos)
             << "run " << run;
     }
     std::ostringstream out, errors;
@@ -83,6 +85,26 @@ TEST_F(ContentCopy, MakeTrackKeepsTheScenesPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     for (const auto& entry : fs::directory_iterator(copy / "scenes"))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(ContentCopy, MakeModelsWritesTheRunnersModelsThatTheSkinsDraw) {
+    fs::remove_all(copy / "assets" / "models");
+    std::ostringstream out, errors;
+    ASSERT_EQ(quillrun::RunMakeModels(copy, out, errors), 0) << errors.str();
+    for (const char* skin : {"Courier", "Sprinter"}) {
+        EXPECT_NE(out.str().find(std::string("-> assets/models/") + skin + ".glb"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(ReadFile(copy / "assets/models" / (std::string(skin) + ".glb")),
+                  ReadFile(fs::path(QUILLFEN_CONTENT_DIR) / "assets/models" /
+                           (std::string(skin) + ".glb")));
+    }
+    ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "", out, errors), 0) << errors.str();
+    EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();
+
+    fs::remove_all(copy);
+    EXPECT_EQ(quillrun::RunMakeModels(copy, out, errors), 1);
+    EXPECT_NE(errors.str().find(copy.string()), std::string::npos) << errors.str();
 }
 
 TEST(Play, TheBuiltInRaceRunsToTheFinishTheSameWayEveryTime) {

@@ -125,7 +125,7 @@ protected:
     static constexpr int kWidth = 320, kHeight = 240;
     static constexpr float kDragLength = 150;  // of the built-in "Turn"
     std::unique_ptr<engine::Window> window;
-    engine::SceneObject& camera = Create("Main Camera");
+    engine::SceneObject& camera = MainCamera();
     CharacterController* runner = nullptr;
     InputsController* inputs = nullptr;
 

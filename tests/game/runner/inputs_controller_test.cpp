@@ -24,7 +24,7 @@ class InputsControllerTest : public testing_support::MovesTest {
 protected:
     engine::ScriptedInput& finger =
         engine::InputSystem::Install(engine).AddSource<engine::ScriptedInput>();
-    engine::SceneObject& camera = Create("Main Camera");
+    engine::SceneObject& camera = MainCamera();
     CharacterController* runner = nullptr;
     InputsController* inputs = nullptr;
     int specials = 0;

@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/content/asset_database.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "game/track_fixture.h"
 #include "support/runner_builder.h"
 
@@ -51,6 +52,13 @@ protected:
         for (int layer = 0; layer < 32; ++layer)
             world.SetLayerCollision(kTrigger, layer, layer == kCharacter);
         return object;
+    }
+
+    // The camera the player steers by.
+    engine::SceneObject& MainCamera() {
+        engine::SceneObject& camera = Create("Main Camera");
+        camera.AddComponent<engine::Camera>();
+        return camera;
     }
 
     static engine::Rigidbody& Body(const CharacterController& runner) {

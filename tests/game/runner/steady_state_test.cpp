@@ -53,7 +53,7 @@ TEST_F(SteadyStateTest, ARaceWithMovesHazardsAnimationAndInputAllocatesNothingOn
     auto& input = runners[0]->Owner().AddComponent<engine::PlayerInput>();
     input.actions = &dynamic_cast<engine::InputActionMap&>(engine.Assets().Load("input/Runner"));
     runners[0]->Owner().AddComponent<InputsController>();
-    Create("Main Camera");
+    MainCamera();
     int boosts = 0, specials = 0;
     for (CharacterController* runner : runners) {
         runner->OnBoost.AddListener([&] { ++boosts; });
