@@ -12,6 +12,7 @@
 
 #include "app/content_dir.h"
 #include "app/tool_log.h"
+#include "app/tool_make_track.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/asset_importers.h"
 #include "engine/content/json_file.h"
@@ -189,8 +190,9 @@ fs::path AssetFile(const fs::path& contentDir, const std::string& path) {
     return engine::ContentFile(contentDir, "assets/" + path + (imported ? "" : ".json"));
 }
 
-// Meshes made by the operation are stored as "meshes/<scene>/<object id>", as make-track does.
-void NameMadeMeshes(engine::Engine& engine, engine::SceneObject& object, const std::string& scene) {
+// Meshes made by the operation are stored as make-track stores them.
+void StoreMadeMeshes(engine::Engine& engine, const fs::path& contentDir,
+                     engine::SceneObject& object, const std::string& scene, std::ostream& out) {
     engine::Mesh* made = nullptr;
     if (auto* filter = object.GetComponent<engine::MeshFilter>()) made = filter->SharedMesh().Get();
     if (!made) {
@@ -198,13 +200,14 @@ void NameMadeMeshes(engine::Engine& engine, engine::SceneObject& object, const s
             made = collider->SharedMesh().Get();
     }
     if (made && made->Path().empty() && !object.ContentId().empty()) {
-        const std::string path = "meshes/" + scene + "/" + object.ContentId();
-        if (engine::Asset* old = engine.Assets().Find(path); old && old != made)
-            engine.Assets().Release(*old);
-        engine.Assets().AssignPath(*made, path);
+        std::string refused;
+        const std::string file =
+            StoreTrackMesh(engine, contentDir, scene, object.ContentId(), *made, refused);
+        if (!refused.empty()) throw std::runtime_error(file + ": " + refused);
+        out << "saved assets/" << file << '\n';
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i)
-        NameMadeMeshes(engine, object.ChildAt(i), scene);
+        StoreMadeMeshes(engine, contentDir, object.ChildAt(i), scene, out);
 }
 
 std::map<std::string, const engine::Json*> ById(const engine::Json& document) {
@@ -353,7 +356,8 @@ int Call(const CallOptions& options, std::ostream& out, std::ostream& errors) {
                        entry->name);
     if (!options.save) return 0;
 
-    for (engine::SceneObject* root : roots) NameMadeMeshes(engine, *root, entry->name);
+    for (engine::SceneObject* root : roots)
+        StoreMadeMeshes(engine, options.contentDir, *root, entry->name, out);
     {
         // Ids the operation's objects may not take: those of every object it left in place.
         std::set<std::string> taken;

@@ -57,10 +57,10 @@ TEST_F(ToolCall, RunsAnEditorOperationAndSavesTheSceneWithWhatItMade) {
         Options("race", "#track/PathMeshMaker", "Make", {}, {"width=14"});
     options.save = true;
     ASSERT_EQ(Call(options), 0) << errors.str();
-    EXPECT_NE(out.str().find("saved assets/meshes/race/track.json"), std::string::npos)
-        << out.str();
+    EXPECT_NE(out.str().find("saved assets/meshes/race/track.glb"), std::string::npos) << out.str();
     const std::string scene = ReadFile(copy / "scenes/race.json");
-    EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track\""), std::string::npos);
+    EXPECT_NE(scene.find("\"sharedMesh\": \"asset:meshes/race/track.glb#meshes/Track\""),
+              std::string::npos);
     EXPECT_NE(scene.find("\"width\": 14"), std::string::npos);
     // Objects it left alone keep their authored text: the camera's turn is still in degrees.
     EXPECT_NE(scene.find("\"euler\": [20, 0, 0]"), std::string::npos);
@@ -71,11 +71,11 @@ TEST_F(ToolCall, RunsAnEditorOperationAndSavesTheSceneWithWhatItMade) {
 
 TEST_F(ToolCall, WithoutSaveItWritesNothing) {
     const std::string before = ReadFile(copy / "scenes/race.json");
-    const std::string mesh = ReadFile(copy / "assets/meshes/race/track.json");
+    const std::string mesh = ReadFile(copy / "assets/meshes/race/track.glb");
     ASSERT_EQ(Call(Options("race", "#track/PathMeshMaker", "Make", {}, {"width=14"})), 0)
         << errors.str();
     EXPECT_EQ(ReadFile(copy / "scenes/race.json"), before);
-    EXPECT_EQ(ReadFile(copy / "assets/meshes/race/track.json"), mesh);
+    EXPECT_EQ(ReadFile(copy / "assets/meshes/race/track.glb"), mesh);
 }
 
 // The race's terrain and spawned runners, made again by the commands the README gives, from a
