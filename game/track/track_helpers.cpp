@@ -1,5 +1,6 @@
 #include "game/track/track_helpers.h"
 
+#include "engine/camera/virtual_camera.h"
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
 #include "engine/core/log.h"
@@ -73,6 +74,19 @@ void PathProjection::OnUpdate() {
     }
 }
 
+void CameraSwitcher::OnEnable() {
+    engine::Transform& player = playerPathFollower->GetTransform();
+    pathCamera->follow = &player;
+    freeCamera->follow = &player;
+    freeCamera->lookAt = &player;
+}
+
+void CameraSwitcher::OnUpdate() {
+    const bool onPath = playerPathFollower->FollowPath();
+    pathCamera->SetEnabled(onPath);
+    freeCamera->SetEnabled(!onPath);
+}
+
 ENGINE_REGISTER_TYPE(AISpawner, "AISpawner") {
     type.Field("pathCreator", &AISpawner::pathCreator)
         .Field("aiPrefab", &AISpawner::aiPrefab)
@@ -94,4 +108,11 @@ ENGINE_REGISTER_TYPE(PathProjection, "PathProjection") {
         .Field("playerTransform", &PathProjection::playerTransform)
         .Field("playerBody", &PathProjection::playerBody)
         .Field("groundDetector", &PathProjection::groundDetector);
+}
+
+ENGINE_REGISTER_TYPE(CameraSwitcher, "CameraSwitcher") {
+    type.Field("pathCamera", &CameraSwitcher::pathCamera)
+        .Field("freeCamera", &CameraSwitcher::freeCamera)
+        .Field("playerPathFollower", &CameraSwitcher::playerPathFollower)
+        .After<PathFollower>();
 }

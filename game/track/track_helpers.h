@@ -7,6 +7,7 @@
 
 namespace engine {
 class PathCreator;
+class VirtualCamera;
 class Rigidbody;
 class SceneObject;
 class Transform;
@@ -55,5 +56,19 @@ public:
     engine::Ref<Quillfen::Character::GroundDetector> groundDetector;
 
     void OnCreate() override;
+    void OnUpdate() override;
+};
+
+// Switches the camera rig between two virtual cameras: `pathCamera` while the player is on the
+// track path, `freeCamera` while it is off it; the brain blends between them by its own rules.
+// It runs after the path followers, so the switch comes on the very frame the player leaves.
+class CameraSwitcher : public engine::Component {
+public:
+    engine::Ref<engine::VirtualCamera> pathCamera;
+    engine::Ref<engine::VirtualCamera> freeCamera;
+    engine::Ref<PathFollower> playerPathFollower;
+
+    // Both cameras follow the player; the free one also looks at it.
+    void OnEnable() override;
     void OnUpdate() override;
 };

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/log.h"
 #include "engine/math/layer_mask.h"
 #include "framework/character/ground_detector.h"
@@ -136,6 +137,36 @@ TEST_F(PathProjectionTest, AirborneItLeadsStraightAheadOfTheRunner) {
     ASSERT_FALSE(runner->Owner().GetComponent<Quillfen::Character::GroundDetector>()->IsOnGround());
     EXPECT_EQ(marker->GetTransform().Position(),
               runner->GetTransform().Position() + Vector3(5, 0, 0));
+}
+
+class CameraSwitcherTest : public testing_support::TrackTest {};
+
+TEST_F(CameraSwitcherTest, TheFrameThePlayerLeavesTheTrackSwitchesToTheFreeCamera) {
+    StraightPath("Track");  // 10 wide: on the track within 5 of its middle
+    PathFollower& player = AddFollower("Player", {0, 0.5f, 10});
+    auto& pathView = Create("Path Camera").AddComponent<engine::VirtualCamera>();
+    auto& freeView = Create("Free Camera").AddComponent<engine::VirtualCamera>();
+    engine::SceneObject& rig = Create("Rig");
+    rig.SetActive(false);
+    auto& switcher = rig.AddComponent<CameraSwitcher>();
+    switcher.pathCamera = &pathView;
+    switcher.freeCamera = &freeView;
+    switcher.playerPathFollower = &player;
+    rig.SetActive(true);
+    EXPECT_EQ(pathView.follow.Get(), &player.GetTransform());
+    EXPECT_EQ(freeView.follow.Get(), &player.GetTransform());
+    EXPECT_EQ(freeView.lookAt.Get(), &player.GetTransform());
+    EXPECT_EQ(pathView.lookAt.Get(), nullptr);
+
+    Tick();
+    ASSERT_TRUE(player.FollowPath());
+    EXPECT_TRUE(pathView.Enabled());
+    EXPECT_FALSE(freeView.Enabled());
+    player.GetTransform().SetPosition({8, 0.5f, 10});  // off the surface
+    Tick();
+    ASSERT_FALSE(player.FollowPath());
+    EXPECT_FALSE(pathView.Enabled());
+    EXPECT_TRUE(freeView.Enabled());
 }
 
 }  // namespace
