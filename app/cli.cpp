@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/content_dir.h"
+#include "app/edit.h"
 #include "app/play.h"
 #include "app/prefs.h"
 #include "app/tool_bake_navmesh.h"
@@ -43,6 +44,20 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
 
     PrefsOptions prefs;
     AddPrefsCommand(app, prefs);
+
+    EditOptions edit;
+    std::vector<float> editFrom, editTo;
+    CLI::App* editCommand = app.add_subcommand(
+        "edit",
+        "Open a scene for editing in a window: its paths, terrain and the tools' drawing, seen "
+        "through a free camera (W A S D, Q E, drag to turn); nothing of the game runs and "
+        "nothing is saved");
+    editCommand->add_option("SCENE", edit.scene, "Scene name from the project")->required();
+    editCommand->add_option("--content", edit.contentDir, kContentHelp);
+    editCommand->add_option("--screenshot", edit.screenshotFile,
+                            "Write the third frame drawn as a PNG file and end");
+    editCommand->add_option("--from", editFrom, "Where the view starts, X Y Z")->expected(3);
+    editCommand->add_option("--to", editTo, "What the view looks at, X Y Z")->expected(3);
 
     CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
     tool->require_subcommand(1);
@@ -122,6 +137,12 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     if (*makeTrack) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
+    }
+    if (*editCommand) {
+        if (editFrom.size() == 3)
+            edit.from = engine::Vector3(editFrom[0], editFrom[1], editFrom[2]);
+        if (editTo.size() == 3) edit.to = engine::Vector3(editTo[0], editTo[1], editTo[2]);
+        return RunEdit(edit, openDisplay, std::cout, std::cerr);
     }
     if (*newTerrain) {
         return RunNewTerrain(ContentDir(terrainContent), terrainPath, terrainResolution,

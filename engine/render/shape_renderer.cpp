@@ -2,8 +2,17 @@
 
 #include "engine/content/field_range.h"
 #include "engine/content/registration.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
+
+void ShapeRenderer::OnEnable() {
+    Renderer::Of(GetEngine()).Add(*this);
+}
+
+void ShapeRenderer::OnDisable() {
+    Renderer::Of(GetEngine()).Remove(*this);
+}
 
 ENGINE_REGISTER_TYPE(ShapeRenderer, "ShapeRenderer") {
     type.RunsInEditMode()

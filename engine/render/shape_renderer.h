@@ -15,6 +15,9 @@ public:
 
     Color GetColor() const { return color; }
     void SetColor(Color value) { color = value; }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class DiscShape : public ShapeRenderer {
