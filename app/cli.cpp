@@ -140,8 +140,8 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     }
     if (*editCommand) {
         if (editFrom.size() == 3)
-            edit.from = engine::Vector3(editFrom[0], editFrom[1], editFrom[2]);
-        if (editTo.size() == 3) edit.to = engine::Vector3(editTo[0], editTo[1], editTo[2]);
+            edit.from = engine::Vector3{editFrom[0], editFrom[1], editFrom[2]};
+        if (editTo.size() == 3) edit.to = engine::Vector3{editTo[0], editTo[1], editTo[2]};
         return RunEdit(edit, openDisplay, std::cout, std::cerr);
     }
     if (*newTerrain) {

@@ -111,11 +111,11 @@ int RunEdit(const EditOptions& options, const DisplayOpener& openDisplay, std::o
         engine::SceneObject& eye =
             engine.Scenes().CreateScene("Editor").CreateObject("Editor Camera");
         eye.GetTransform().SetPosition(
-            options.from.value_or(center + engine::Vector3(0, 0.55f, -0.6f) * extent));
+            options.from.value_or(center + engine::Vector3{0, 0.55f, -0.6f} * extent));
         eye.GetTransform().LookAt(options.to.value_or(center));
         auto& camera = eye.AddComponent<engine::Camera>();
         camera.farClipPlane = extent * 4;
-        camera.backgroundColor = engine::Color(0.32f, 0.34f, 0.38f, 1);
+        camera.backgroundColor = engine::Color{0.32f, 0.34f, 0.38f, 1};
         eye.AddComponent<EditorCamera>();
         engine::EditorDrawing::Of(engine).SelectAll();
 

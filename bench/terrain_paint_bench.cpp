@@ -34,7 +34,7 @@ struct Level {
     engine::Engine engine{Editing()};
     engine::Scene& scene = engine.Scenes().CreateScene("Level");
     engine::TerrainData& data =
-        engine.Assets().Create<engine::TerrainData>("Ground", kResolution, Vector3(400, 20, 400));
+        engine.Assets().Create<engine::TerrainData>("Ground", kResolution, Vector3{400, 20, 400});
     TerrainHeightMapModifier* modifier = nullptr;
     engine::Terrain* terrain = nullptr;
 

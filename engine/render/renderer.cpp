@@ -274,8 +274,8 @@ void Renderer::GatherEditorDrawing(RenderFrame& frame) {
             for (int i = 0; i < kCircleSegments; ++i) {
                 const Vector3 a = OnCircle(i, kCircleSegments),
                               b = OnCircle(i + 1, kCircleSegments);
-                AddLine(frame.lines, sphere.center + Vector3(a.x * r, y, a.y * r),
-                        sphere.center + Vector3(b.x * r, y, b.y * r), sphere.color);
+                AddLine(frame.lines, sphere.center + Vector3{a.x * r, y, a.y * r},
+                        sphere.center + Vector3{b.x * r, y, b.y * r}, sphere.color);
             }
         }
         const int meridians = sphere.wire ? 2 : 6;

@@ -10,7 +10,7 @@ void CopyHeightmapTo(const TerrainData& data, Texture2D& texture) {
     if (texture.Width() != r || texture.Height() != r) texture.Reinitialize(r, r);
     for (int row = 0; row < r; ++row) {
         for (int column = 0; column < r; ++column)
-            texture.SetPixel(column, row, Color(data.GetHeight(column, row), 0, 0, 1));
+            texture.SetPixel(column, row, Color{data.GetHeight(column, row), 0, 0, 1});
     }
 }
 

@@ -97,7 +97,7 @@ void TerrainHeightMapModifier::Paint() {
     for (int row = 0; row < r; ++row) {
         for (int c = 0; c < r; ++c) {
             const float g = grey[static_cast<std::size_t>(row) * r + c];
-            preview.SetPixel(c, row, engine::Color(g, g, g, g));
+            preview.SetPixel(c, row, engine::Color{g, g, g, g});
         }
     }
     if (engine::Texture2D* old = previewHeightMap.Get(); old && old != &preview)
@@ -176,7 +176,7 @@ void TerrainHeightMapToMaterial::Apply() {
     for (int y = 0; y < texture->Height(); ++y) {
         for (int x = 0; x < texture->Width(); ++x) {
             const float red = texture->GetPixel(x, y).r;
-            texture->SetPixel(x, y, engine::Color(red, red, red, red));
+            texture->SetPixel(x, y, engine::Color{red, red, red, red});
         }
     }
     // The material's last height map goes with the new one, unless it came from content.

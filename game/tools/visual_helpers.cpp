@@ -33,7 +33,7 @@ void SplinePredictionTool::OnDrawGizmos() {
     engine::Gizmos::DrawSphere(path.GetPointAtTime(tPlayer, EndOfPathInstruction::Loop), 7,
                                engine::Color::Cyan());
     engine::Gizmos::DrawSphere(path.GetPointAtTime(tFinishLine, EndOfPathInstruction::Stop), 7,
-                               engine::Color(1, 0.8f, 0.6f, 1));
+                               engine::Color{1, 0.8f, 0.6f, 1});
     if (!runningSpeed.Reference.Get()) return;  // a constant alone gives no prediction
     const float speed = runningSpeed.Value();
     if (speed == 0) return;

@@ -137,8 +137,8 @@ void BuildHeightField(ColliderState& c, const ShapeSpec& spec, Vector3 scale,
         r, r, c.heightData.data(), 1.0f, 0.0f, std::max(size.y, 1e-4f), 1, PHY_FLOAT, false);
     shape->setLocalScaling(btVector3(size.x / (r - 1), 1.0f, size.z / (r - 1)));
     c.frame.setOrigin(ToBullet(Vector3::Scale(spec.center, scale) +
-                               Vector3(size.x, std::max(size.y, 1e-4f), size.z) * 0.5f));
-    c.primitive.halfExtents = Vector3(size.x, size.y, size.z) * 0.5f;
+                               Vector3{size.x, std::max(size.y, 1e-4f), size.z} * 0.5f));
+    c.primitive.halfExtents = Vector3{size.x, size.y, size.z} * 0.5f;
     c.shape = std::move(shape);
 }
 

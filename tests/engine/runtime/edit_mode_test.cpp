@@ -98,7 +98,7 @@ TEST(EditMode, BodiesStandInTheWorldButTheWorldDoesNotStep) {
     ball.AddComponent<engine::SphereCollider>();
     ball.AddComponent<engine::Rigidbody>();
     for (int i = 0; i < 50; ++i) engine.Tick(0.02f);
-    EXPECT_EQ(ball.GetTransform().Position(), Vector3(0, 5, 0));
+    EXPECT_EQ(ball.GetTransform().Position(), (Vector3{0, 5, 0}));
     // A tool that casts against the level still finds it.
     engine::RaycastHit hit;
     EXPECT_TRUE(engine::Physics::Raycast({0, 20, 0}, Vector3::Down(), hit, 100));
@@ -122,10 +122,10 @@ TEST(EditMode, TheEditorDrawingIsCollectedAfreshEachFrameAndSelectedDrawingOnlyF
     engine.Tick(0.02f);
     engine.Tick(0.02f);
     ASSERT_EQ(drawing.Spheres().size(), 2u);
-    EXPECT_EQ(drawing.Spheres()[0].center, Vector3(1, 0, 0));
+    EXPECT_EQ(drawing.Spheres()[0].center, (Vector3{1, 0, 0}));
     EXPECT_EQ(drawing.Spheres()[1].radius, 2);
     ASSERT_EQ(drawing.Lines().size(), 1u);
-    EXPECT_EQ(drawing.Lines()[0].from, Vector3(2, 0, 0));
+    EXPECT_EQ(drawing.Lines()[0].from, (Vector3{2, 0, 0}));
 
     drawing.SelectAll();
     engine.Tick(0.02f);

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(DrawingTest, ATerrainIsDrawnFromItsHeightsAndMadeAgainWhenTheyChange) {
-    auto& data = engine.Assets().Create<engine::TerrainData>("Ground", 5, Vector3(8, 4, 8));
+    auto& data = engine.Assets().Create<engine::TerrainData>("Ground", 5, Vector3{8, 4, 8});
     auto& material = engine.Assets().Create<engine::Material>("Grass");
     material.SetColor(engine::Material::kBaseColor, engine::Color::Green());
     engine::SceneObject& ground = Create("Ground");
@@ -52,7 +52,7 @@ TEST_F(DrawingTest, ATerrainIsDrawnFromItsHeightsAndMadeAgainWhenTheyChange) {
     heights[2 * 5 + 3] = 0.5f;  // column 3, row 2
     data.SetHeights(heights);
     Tick();
-    EXPECT_EQ(frames.last.batches[0].mesh->Vertices()[2 * 5 + 3], Vector3(6, 2, 4));
+    EXPECT_EQ(frames.last.batches[0].mesh->Vertices()[2 * 5 + 3], (Vector3{6, 2, 4}));
 }
 
 TEST_F(DrawingTest, ShapesAreFilledUnitShapesInTheirColourOrOutlines) {
@@ -64,7 +64,7 @@ TEST_F(DrawingTest, ShapesAreFilledUnitShapesInTheirColourOrOutlines) {
     Tick();
     ASSERT_EQ(frames.last.instances.size(), 1u);
     EXPECT_EQ(frames.last.instances[0].color, engine::Color::Red());
-    EXPECT_EQ(frames.last.instances[0].model.MultiplyPoint3x4({1, 0, 0}), Vector3(2, 0, 0));
+    EXPECT_EQ(frames.last.instances[0].model.MultiplyPoint3x4({1, 0, 0}), (Vector3{2, 0, 0}));
     EXPECT_EQ(frames.last.lines.size(), 8u);  // four sides
     disc.SetEnabled(false);
     Tick();
@@ -87,7 +87,7 @@ TEST_F(DrawingTest, TheEditorsDrawingIsDrawnAsLinesOnlyWhereItIsCollected) {
     Tick();
     ASSERT_FALSE(frames.last.lines.empty());
     for (const engine::LineVertex& v : frames.last.lines)
-        EXPECT_NEAR((v.position - Vector3(0, 0, 5)).Magnitude(), 1, 1e-4f);
+        EXPECT_NEAR((v.position - (Vector3{0, 0, 5})).Magnitude(), 1, 1e-4f);
 }
 
 }  // namespace

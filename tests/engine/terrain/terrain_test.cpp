@@ -37,7 +37,7 @@ TEST(TerrainData, ItsFileKeepsTheGridToA65535thOfTheHeightRange) {
     TerrainData copy;
     ASSERT_EQ(copy.Decode(data.Encode()), "");
     EXPECT_EQ(copy.HeightmapResolution(), 33);
-    EXPECT_EQ(copy.Size(), Vector3(64, 10, 32));
+    EXPECT_EQ(copy.Size(), (Vector3{64, 10, 32}));
     for (std::size_t i = 0; i < heights.size(); ++i)
         ASSERT_NEAR(copy.Heights()[i], heights[i], 0.5f / 65535.0f) << i;
     // The grid must match the resolution; values beyond the range are held at its ends.
@@ -104,7 +104,7 @@ class TerrainColliderTest : public testing_support::PhysicsTest {
 protected:
     // A 40 x 40 terrain whose height climbs from 0 to 8 along z, raised 1 above the world's origin.
     engine::SceneObject& Ground() {
-        auto& data = engine.Assets().Create<TerrainData>("Ground", 65, Vector3(40, 8, 40));
+        auto& data = engine.Assets().Create<TerrainData>("Ground", 65, Vector3{40, 8, 40});
         EXPECT_TRUE(data.SetHeights(Ramp(65)));
         engine::SceneObject& ground = Create("Ground");
         ground.GetTransform().SetPosition({0, 1, 0});

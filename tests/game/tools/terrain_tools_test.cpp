@@ -31,7 +31,7 @@ protected:
     // A 64 x 64 terrain of 64 samples a side, so that column c samples x = c, 10 below the world's
     // origin with a range of 20; the path runs along z at x = 0, at the tool's height 0.
     void SetUp() override {
-        data = &engine.Assets().Create<engine::TerrainData>("Ground", 64, Vector3(64, 20, 64));
+        data = &engine.Assets().Create<engine::TerrainData>("Ground", 64, Vector3{64, 20, 64});
         ground = &Create("Ground");
         ground->GetTransform().SetPosition({0, -10, -32});
         ground->AddComponent<engine::Terrain>().terrainData = data;

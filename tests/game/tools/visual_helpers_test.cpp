@@ -55,8 +55,8 @@ TEST_F(PredictionTest, MarksEachTurnOfTheTideUpToTheFinishLineAndPredictsTheRuns
     ASSERT_EQ(spheres.size(), 2u + 19u);
     EXPECT_EQ(spheres[0].color, Color::Cyan());
     EXPECT_EQ(spheres[0].radius, 7);
-    EXPECT_EQ(spheres[0].center, Vector3(0, 0, 0));
-    EXPECT_EQ(spheres[1].color, Color(1, 0.8f, 0.6f, 1));
+    EXPECT_EQ(spheres[0].center, (Vector3{0, 0, 0}));
+    EXPECT_EQ(spheres[1].color, (Color{1, 0.8f, 0.6f, 1}));
     EXPECT_NEAR(spheres[1].center.z, 950, 0.01f);
     // t 0.03 green, 0.10 red, 0.13 green, 0.20 red, ... 0.90 red, 0.93 green; 1.0 is past the line.
     for (std::size_t i = 2; i < spheres.size(); ++i) {
@@ -106,7 +106,7 @@ TEST_F(VisualHelpersTest, AFlickerEndsOnTheFirstFrameAfterItsDurationAtItsRestCo
     EXPECT_EQ(material.GetColor("_FlickerColor"), Color::Black());
     flicker.test = 0.5f;
     flicker.Test();
-    EXPECT_EQ(material.GetColor("_FlickerColor"), Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(material.GetColor("_FlickerColor"), (Color{0.5f, 0.5f, 0.5f, 1}));
 }
 
 // Turns its object a little every frame.

@@ -34,7 +34,7 @@ TEST_F(AISpawnerTest, SpreadsTheRunnersStepByStepShortOfTheEndAndToTheLeftOfTheP
     ASSERT_EQ(row.ChildCount(), 4);
     for (int i = 0; i < 4; ++i) {
         // t = 0.2, 0.3, 0.4, 0.5, two units to the left of travel along +z.
-        EXPECT_EQ(row.GetChild(i).Position(), Vector3(-2, 0, 20.0f + 10.0f * i)) << i;
+        EXPECT_EQ(row.GetChild(i).Position(), (Vector3{-2, 0, 20.0f + 10.0f * i})) << i;
         EXPECT_EQ(row.GetChild(i).Rotation(), engine::Quaternion::Identity());
     }
 }
@@ -77,14 +77,14 @@ TEST_F(EditingTest, ASplineObjectSnapsOntoItsPathWhenMovedAndTurnsWithIt) {
     lamp.GetTransform().SetPosition({4, 3, 20});
     auto& glued = lamp.AddComponent<SplineObject>();
     engine.Tick(0.02f);
-    EXPECT_EQ(lamp.GetTransform().Position(), Vector3(0, 0, 20));
-    EXPECT_EQ(glued.previousPosition, Vector3(0, 0, 20));
+    EXPECT_EQ(lamp.GetTransform().Position(), (Vector3{0, 0, 20}));
+    EXPECT_EQ(glued.previousPosition, (Vector3{0, 0, 20}));
     // Along +z, then a quarter turn about its own forward axis: its up now points to +x.
-    EXPECT_EQ(lamp.GetTransform().Forward(), Vector3(0, 0, 1));
-    EXPECT_EQ(lamp.GetTransform().Up(), Vector3(1, 0, 0));
+    EXPECT_EQ(lamp.GetTransform().Forward(), (Vector3{0, 0, 1}));
+    EXPECT_EQ(lamp.GetTransform().Up(), (Vector3{1, 0, 0}));
     lamp.GetTransform().SetPosition({-2, 0, 31});
     engine.Tick(0.02f);
-    EXPECT_EQ(lamp.GetTransform().Position(), Vector3(0, 0, 31));
+    EXPECT_EQ(lamp.GetTransform().Position(), (Vector3{0, 0, 31}));
 }
 
 TEST_F(EditingTest, ASplineObjectOutsideAnyPathSaysSoEachTimeItIsEnabled) {
@@ -136,7 +136,7 @@ TEST_F(PathProjectionTest, AirborneItLeadsStraightAheadOfTheRunner) {
     Place({0, 8, 10});
     ASSERT_FALSE(runner->Owner().GetComponent<Quillfen::Character::GroundDetector>()->IsOnGround());
     EXPECT_EQ(marker->GetTransform().Position(),
-              runner->GetTransform().Position() + Vector3(5, 0, 0));
+              runner->GetTransform().Position() + (Vector3{5, 0, 0}));
 }
 
 class CameraSwitcherTest : public testing_support::TrackTest {};
