@@ -8,6 +8,8 @@
 #include "engine/core/handlers.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_binding.h"
 #include "engine/render/material.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/spline/path_creator.h"
@@ -127,6 +129,16 @@ void BoundAnimatorSetter::OnStart() {
     }
 }
 
+void CanvasCameraSetter::OnEnable() {
+    for (std::size_t i = 0; i < Owner().ComponentCount(); ++i) {
+        if (auto* canvas = engine::HandlerOf<engine::CameraBinding>(Owner().ComponentAt(i))) {
+            canvas->SetCamera(engine::Camera::MainOf(GetEngine()));
+            return;
+        }
+    }
+    throw engine::NullReferenceError("CanvasCameraSetter needs a canvas on its object");
+}
+
 ENGINE_REGISTER_TYPE(SplinePredictionTool, "SplinePredictionTool") {
     type.Field("player", &SplinePredictionTool::player)
         .Field("finishLine", &SplinePredictionTool::finishLine)
@@ -175,3 +187,5 @@ ENGINE_REGISTER_TYPE(FixedRotation, "FixedRotation") {
 ENGINE_REGISTER_TYPE(BoundAnimatorSetter, "BoundAnimatorSetter") {
     type.Field("feedbackAnimations", &BoundAnimatorSetter::feedbackAnimations);
 }
+
+ENGINE_REGISTER_TYPE(CanvasCameraSetter, "CanvasCameraSetter") {}

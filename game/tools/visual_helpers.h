@@ -99,3 +99,10 @@ public:
 
     void OnStart() override;
 };
+
+// Gives the canvas on its object the scene's main camera each time it is enabled. Fails with the
+// null-reference error when its object has no canvas (engine::CameraBinding).
+class CanvasCameraSetter : public engine::Component {
+public:
+    void OnEnable() override;
+};

@@ -8,6 +8,9 @@
 #include "engine/animation/animator_binding.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/registration.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_binding.h"
 #include "engine/render/editor_drawing.h"
 #include "engine/render/material.h"
 #include "engine/render/shape_renderer.h"
@@ -171,6 +174,29 @@ TEST_F(VisualHelpersTest, TheBoundAnimatorIsTheFirstOnTheObjectOrBelowItBeforeTh
     Create("Bare").AddComponent<BoundAnimatorSetter>().feedbackAnimations = {&lone};
     Tick();
     EXPECT_EQ(lone.bound, nullptr);
+}
+
+// A canvas drawn in a camera's view.
+class CameraCanvas : public engine::Component, public engine::CameraBinding {
+public:
+    engine::Camera* camera = nullptr;
+    void SetCamera(engine::Camera* value) override { camera = value; }
+};
+
+TEST_F(VisualHelpersTest, ACanvasTakesTheMainCameraEachTimeItIsEnabled) {
+    auto& main = Create("Main Camera").AddComponent<engine::Camera>();
+    engine::SceneObject& hud = Create("HUD");
+    auto& canvas = hud.AddComponent<CameraCanvas>();
+    auto& setter = hud.AddComponent<CanvasCameraSetter>();
+    EXPECT_EQ(canvas.camera, &main);
+    canvas.camera = nullptr;
+    setter.SetEnabled(false);
+    setter.SetEnabled(true);
+    EXPECT_EQ(canvas.camera, &main);
+
+    engine::CapturedLog log;
+    Create("Bare").AddComponent<CanvasCameraSetter>();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "CanvasCameraSetter needs a canvas"));
 }
 
 }  // namespace
