@@ -1,8 +1,8 @@
+#include "app/edit.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "app/edit.h"
 
 namespace {
 
