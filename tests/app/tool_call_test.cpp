@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -130,6 +131,39 @@ TEST_F(ToolCall, TheRaceRebuiltFromItsPathsByTheReadmesCommandsIsTheBuiltInOne) 
     ASSERT_EQ(quillrun::RunPlay(play), 0);
     const std::string result = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(result.find("the player finished in"), std::string::npos) << result;
+}
+
+// An operation that takes an argument, and one whose error is logged: exit 1, nothing saved.
+TEST_F(ToolCall, PassesTheOperationsArgumentsAndSavesNothingWhenItLogsAnError) {
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(ReadFile(copy / "scenes/race.json"));
+    document["objects"].push_back(nlohmann::ordered_json::parse(R"({
+        "id": "heights", "name": "Heights", "parent": null, "transform": {},
+        "components": [{"type": "TerrainHeightMapToMaterial", "terrain": "#terrain/Terrain",
+                        "material": "asset:materials/Terrain"}]})"));
+    { std::ofstream(copy / "scenes/race.json") << document.dump(2); }
+    const std::string scene = ReadFile(copy / "scenes/race.json");
+    testing_support::TempFolder data("quillfen-call-data");
+    const char* given = std::getenv("QUILLFEN_DATA_DIR");
+    const std::string before = given ? given : "";
+    ::setenv("QUILLFEN_DATA_DIR", data.Path().c_str(), 1);
+    quillrun::CallOptions options =
+        Options("race", "#heights/TerrainHeightMapToMaterial", "Save", {"/maps/race.png"});
+    options.save = true;
+    EXPECT_EQ(Call(options), 0) << errors.str();
+    EXPECT_TRUE(fs::exists(data / "maps/race.png"));
+    options.arguments = {"/../race.png"};
+    EXPECT_EQ(Call(options), 1);
+    EXPECT_NE(errors.str().find("does not name a file inside the data folder"), std::string::npos)
+        << errors.str();
+    EXPECT_NE(errors.str().find("TerrainHeightMapToMaterial.Save failed; nothing was saved"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(copy / "scenes/race.json"), scene);
+    if (given) {
+        ::setenv("QUILLFEN_DATA_DIR", before.c_str(), 1);
+    } else {
+        ::unsetenv("QUILLFEN_DATA_DIR");
+    }
 }
 
 struct Refusal {
