@@ -24,6 +24,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/texture2d.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/data_folder.h"
@@ -242,7 +243,8 @@ CLI::Validator WholeNumber() {
         "UINT");
 }
 
-constexpr int kLargestSide = 16384;
+// The largest picture a screenshot can read back.
+constexpr int kLargestSide = engine::Texture2D::kMaxSize;
 
 // "WxH", each side from 1 to kLargestSide pixels.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -475,8 +477,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
             std::max(
                 1, static_cast<int>(std::ceil(options.screenshotAt * options.frameRate - 1e-3f))) +
             1;
-    } else if (interactive && !options.secondsGiven) {
-        frames = std::numeric_limits<int>::max();
+    } else if (interactive) {
+        // Frames of real time: as many as --seconds of game time take, if given.
+        frames = options.seconds > 0 || !options.secondsGiven ? std::numeric_limits<int>::max() : 0;
     }
     if (frames == 0) {
         if (replay) {
@@ -558,14 +561,17 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
                     : interactive ? display->FrameTime()
                                   : frame);
         player.counts.Watch();
+        if (interactive && options.secondsGiven && engine.GetClock().time + 1e-6 >= options.seconds)
+            frames = i + 1;  // this frame is the last
         if (shooting && engine.GetClock().time + 1e-6 >= options.screenshotAt) {
             std::string why;
             if (!display->Screenshot(options.screenshotFile, why)) {
                 errors << "--screenshot: " << why << '\n';
                 return finish(1);
             }
-            out << fmt::format("{}: the frame at {:.2f} s written to {}\n", product,
-                               engine.GetClock().time, options.screenshotFile);
+            out << fmt::format("{}: the frame at {:.2f} s written to {} ({})\n", product,
+                               engine.GetClock().time, options.screenshotFile,
+                               display->FrameCost());
             return finish(0);
         }
         if (display) display->EndFrame();

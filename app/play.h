@@ -52,6 +52,8 @@ public:
     virtual void EndFrame() = 0;
     // Writes the frame just drawn, not yet shown, as a PNG file; false with `error` saying why.
     virtual bool Screenshot(const std::string& file, std::string& error) = 0;
+    // What drawing the last frame took: "12 draw calls, 30 state changes, 4,000 triangles".
+    virtual std::string FrameCost() const = 0;
 };
 
 // Opens the display of a game about to play in `engine`; null with `error` saying why when

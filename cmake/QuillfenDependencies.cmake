@@ -12,6 +12,11 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
   libavutil>=57)
 find_package(CURL REQUIRED)
+# Tweens: header-only, without CMake or pkg-config files; its headers miss <cstdint>.
+find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
+add_library(quillfen_tweeny INTERFACE IMPORTED)
+target_include_directories(quillfen_tweeny INTERFACE "${TWEENY_INCLUDE_DIR}")
+target_compile_options(quillfen_tweeny INTERFACE -include cstdint)
 # Debian's libstb is a compiled library holding the implementations: link it and define no
 # STB_*_IMPLEMENTATION.
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)

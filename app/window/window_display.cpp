@@ -1,5 +1,7 @@
 #include "app/window/window_display.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "engine/content/json_file.h"
 #include "engine/content/project.h"
 #include "engine/input/input_system.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture2d.h"
 #include "engine/runtime/engine.h"
 #include "engine/services/player_prefs.h"
@@ -71,6 +74,12 @@ public:
             return false;
         }
         return true;
+    }
+
+    std::string FrameCost() const override {
+        const engine::RenderStats& stats = engine::Renderer::Of(engine_).Stats();
+        return fmt::format("{} draw calls, {} state changes, {} triangles", stats.drawCalls,
+                           stats.stateChanges, stats.triangles);
     }
 
 private:

@@ -41,6 +41,8 @@ public:
     void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
     const PointerState& Pointer() const { return devices_.pointer; }
+    // The events of the current frame, in the order they were applied.
+    const std::vector<InputEvent>& FrameEvents() const { return events_; }
     const KeyboardState& Keyboard() const { return devices_.keyboard; }
 
     void Add(PlayerInput& player) { players_.Add(player); }

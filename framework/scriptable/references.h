@@ -77,6 +77,8 @@ public:
         return missing;
     }
     operator ValueType() const { return Value(); }
+    // In variable form with no variable to read (an unset or destroyed link).
+    bool IsMissing() const { return !useConstant && !Reference.Get(); }
 
     bool UseConstant() const { return useConstant; }
 

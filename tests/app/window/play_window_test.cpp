@@ -43,8 +43,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        if (!testing_support::OpenTestWindow(16, 16, error))
-            GTEST_SKIP() << testing_support::kNoGlContext << error;
+        if (!testing_support::OpenTestWindow(16, 16, error)) SKIP_WITHOUT_GL_CONTEXT(error);
     }
 };
 
@@ -62,8 +61,9 @@ TEST_F(PlayWindowTest, AScreenshotShowsTheRaceAtTheTimeAskedForInTheSizeAskedFor
         << error;
     ASSERT_EQ(image.Width(), 320);
     ASSERT_EQ(image.Height(), 180);
-    // The race's sky above, its track below, ahead of the camera.
-    const Color sky = image.GetPixel(160, 175);
+    // The race's sky above (below the HUD's progress bar along the top), its track below,
+    // ahead of the camera.
+    const Color sky = image.GetPixel(160, 150);
     const Color track = image.GetPixel(160, 5);
     EXPECT_NEAR(sky.b, 0.86f, 0.02f);
     EXPECT_NEAR(sky.r, 0.53f, 0.02f);

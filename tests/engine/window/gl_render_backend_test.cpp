@@ -8,9 +8,11 @@
 #include "engine/content/asset_database.h"
 #include "engine/geometry/mesh_filter.h"
 #include "engine/render/camera.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/draw_2d.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/window/window_fixture.h"
 
 namespace {
@@ -79,13 +81,20 @@ protected:
         light.ambientLight = {0.2f, 0.2f, 0.2f, 1};
     }
 
-    engine::MeshRenderer& Drawn(Color color, Vector3 at = {}, float scale = 1) {
+public:
+    // For the table of cases below, which draws from outside the fixture.
+    engine::Engine& Engine() { return engine; }
+    engine::SceneObject& Object(const char* name) { return Create(name); }
+
+    engine::MeshRenderer& Drawn(Color color, Vector3 at = {}, float scale = 1,
+                                engine::Texture2D* texture = nullptr) {
         engine::SceneObject& object = Create("cube");
         object.GetTransform().SetPosition(at);
         object.GetTransform().SetLocalScale({scale, scale, scale});
         object.AddComponent<engine::MeshFilter>().SetSharedMesh(cube);
         auto& material = engine.Assets().Create<engine::Material>();
         material.SetColor(engine::Material::kBaseColor, color);
+        if (texture) material.SetTexture(engine::Material::kBaseMap, texture);
         auto& renderer = object.AddComponent<engine::MeshRenderer>();
         renderer.SetSharedMaterial(&material);
         return renderer;
@@ -133,6 +142,78 @@ TEST_F(GlRenderTest, CubesOfOneMeshAreOneDrawCallWhateverTheirNumberAndColours) 
         }
     }
 }
+
+// A line one pixel wide lies on the centre pixel's row when it passes through the middle of it,
+// half a pixel above the screen's centre: 3 and 5 units ahead of a camera of 60 degrees.
+constexpr float kHalfPixelAt3 = 0.5f * 2 * 3 * 0.57735f / 120;
+constexpr float kHalfPixelAt5 = 0.5f * 2 * 5 * 0.57735f / 120;
+
+// One kind of thing a frame draws, on its own in front of the camera, and the colour it gives
+// the centre pixel.
+struct DrawCase {
+    const char* name;
+    void (*draw)(GlRenderTest&);
+    Color centre;
+    int drawCalls;
+};
+
+class GlDrawTest : public GlRenderTest, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(GlDrawTest, ShowsAtTheCentreInItsColourInTheDrawCallsItNeeds) {
+    GetParam().draw(*this);
+    DrawFrame();
+    EXPECT_TRUE(Near(image.GetPixel(kWidth / 2, kHeight / 2), GetParam().centre, 6));
+    EXPECT_EQ(Stats().drawCalls, GetParam().drawCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GlDrawTest,
+    ::testing::Values(
+        DrawCase{"DebugLine",
+                 [](GlRenderTest& t) {
+                     engine::DebugDrawing::Of(t.Engine())
+                         .AddLine({-1, kHalfPixelAt3, 0}, {1, kHalfPixelAt3, 0}, Color::Yellow(), 1,
+                                  true);
+                 },
+                 Color::Yellow(), 1},
+        // Drawn over everything: it shows in front of the cube it passes behind.
+        DrawCase{"LineOverACube",
+                 [](GlRenderTest& t) {
+                     t.Drawn(Color::Red());
+                     engine::DebugDrawing::Of(t.Engine())
+                         .AddLine({-1, kHalfPixelAt5, 2}, {1, kHalfPixelAt5, 2}, Color::Yellow(), 1,
+                                  false);
+                 },
+                 Color::Yellow(), 2},
+        DrawCase{"Particle",
+                 [](GlRenderTest& t) {
+                     auto& sparks = t.Object("sparks").AddComponent<engine::ParticleSystem>();
+                     sparks.main.startSpeed = 0;
+                     sparks.main.startColor = Color::Green();
+                     sparks.emission.rateOverTime = 1000;
+                 },
+                 Color::Green(), 1},
+        // Its texture times its colour, lit: (0, 0, 1) × (1, 1, 0.5) × 0.8.
+        DrawCase{
+            "TexturedCube",
+            [](GlRenderTest& t) {
+                auto& texture = t.Engine().Assets().Create<Texture2D>("blue");
+                texture.Reinitialize(2, 2);
+                const Color blue[4] = {Color::Blue(), Color::Blue(), Color::Blue(), Color::Blue()};
+                texture.SetPixels(blue);
+                t.Drawn({1, 1, 0.5f, 1}, {}, 1, &texture);
+            },
+            {0, 0, 0.4f, 1},
+            1},
+        // Half-transparent blue in front of red: half of each, lit.
+        DrawCase{"GlassOverACube",
+                 [](GlRenderTest& t) {
+                     t.Drawn({0.5f, 0, 0, 1}, {0, 0, 1});
+                     t.Drawn({0, 0, 1, 0.5f}, {0, 0, -1}, 0.5f);
+                 },
+                 {0.2f, 0, 0.4f, 1},
+                 2}),
+    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GlRenderTest, ATextLabelsPixelsAppearInsideItsRectangleAndNowhereElse) {
     const engine::Rect label{20, 40, 120, 40};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,15 @@ constexpr const char* kNoGlContext =
     "no OpenGL 3.3 context can be made here (SDL's offscreen driver over Mesa's llvmpipe; "
     "scripts/setup test installs them): ";
 
+// Skips the test for want of a GL context; fails it instead where one is required
+// (QUILLFEN_REQUIRE_GL set, as CI sets it), so that a machine meant to draw never skips.
+#define SKIP_WITHOUT_GL_CONTEXT(error)                                                        \
+    do {                                                                                      \
+        if (const char* required = std::getenv("QUILLFEN_REQUIRE_GL"); required && *required) \
+            FAIL() << testing_support::kNoGlContext << (error);                               \
+        GTEST_SKIP() << testing_support::kNoGlContext << (error);                             \
+    } while (false)
+
 // An engine drawing into a test window of its own.
 class WindowTest : public EngineTest {
 protected:
@@ -39,7 +49,7 @@ protected:
     void SetUp() override {
         std::string error;
         window = OpenTestWindow(kWidth, kHeight, error);
-        if (!window) GTEST_SKIP() << kNoGlContext << error;
+        if (!window) SKIP_WITHOUT_GL_CONTEXT(error);
         window->Attach(engine);
     }
     void TearDown() override {

@@ -132,7 +132,7 @@ protected:
     void SetUp() override {
         std::string error;
         window = testing_support::OpenTestWindow(kWidth, kHeight, error);
-        if (!window) GTEST_SKIP() << testing_support::kNoGlContext << error;
+        if (!window) SKIP_WITHOUT_GL_CONTEXT(error);
         window->Attach(engine);
         auto& devices = engine::InputSystem::Install(engine).AddSource<engine::WindowInput>();
         window->SetInput(&devices);
@@ -161,7 +161,8 @@ TEST_F(MouseDragTest, ADragWithTheLeftButtonRunsAndSteersTheRunnerAsAFingerWould
     const int x = kWidth / 2, y = kHeight / 2;
     Frame({Button(SDL_MOUSEBUTTONDOWN, x, y)});
     EXPECT_TRUE(runner->running);
-    EXPECT_EQ(inputs->startPointerPosition, Vector2(x, kHeight - 1 - y));
+    EXPECT_EQ(inputs->startPointerPosition,
+              (Vector2{static_cast<float>(x), static_cast<float>(kHeight - 1 - y)}));
     // Half the drag length to the right, and up, which does not count.
     Frame({Motion(x + static_cast<int>(kDragLength / 2), y - 40)});
     EXPECT_TRUE(inputs->isTurning);
@@ -179,7 +180,7 @@ TEST_F(MouseDragTest, ADragWithTheLeftButtonRunsAndSteersTheRunnerAsAFingerWould
 TEST(WindowResize, AResizedWindowGivesTheScreenItsNewSize) {
     std::string error;
     auto window = testing_support::OpenTestWindow(160, 120, error);
-    if (!window) GTEST_SKIP() << testing_support::kNoGlContext << error;
+    if (!window) SKIP_WITHOUT_GL_CONTEXT(error);
     engine::Engine engine;
     window->Attach(engine);
     EXPECT_EQ(engine::Screen::Of(engine).width, 160);
