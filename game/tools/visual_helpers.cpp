@@ -1,7 +1,6 @@
 #include "game/tools/visual_helpers.h"
 
 #include "engine/animation/animator.h"
-#include "engine/animation/animator_binding.h"
 #include "engine/content/field_range.h"
 #include "engine/content/read_only.h"
 #include "engine/content/registration.h"
@@ -12,6 +11,7 @@
 #include "engine/render/camera_binding.h"
 #include "engine/render/material.h"
 #include "engine/render/shape_renderer.h"
+#include "engine/services/feedback_player.h"
 #include "engine/spline/path_creator.h"
 
 using engine::EndOfPathInstruction;
@@ -121,11 +121,11 @@ void FixedRotation::OnAfterUpdate() {
 void BoundAnimatorSetter::OnStart() {
     engine::Animator* animator = Owner().GetComponentInChildren<engine::Animator>();
     if (!animator) return;
-    for (const engine::Ref<engine::Component>& link : feedbackAnimations) {
-        engine::Component* feedback = link.Get();
-        if (!feedback) continue;
-        if (auto* binding = engine::HandlerOf<engine::AnimatorBinding>(*feedback))
-            binding->SetBoundAnimator(animator);
+    for (const engine::Ref<engine::FeedbackPlayer>& link : feedbackAnimations) {
+        if (engine::FeedbackPlayer* player = link.Get()) {
+            for (engine::AnimationFeedback& feedback : player->feedbacks)
+                feedback.animator = animator;
+        }
     }
 }
 

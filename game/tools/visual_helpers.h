@@ -12,6 +12,7 @@
 #include "framework/scriptable/references.h"
 
 namespace engine {
+class FeedbackPlayer;
 class Material;
 class Transform;
 class VertexPath;
@@ -90,12 +91,11 @@ public:
     void OnAfterUpdate() override;
 };
 
-// Binds each of `feedbackAnimations` to the first animator on its own object or below it,
-// before its first frame (none found leaves them unbound).
+// Binds every animation feedback of `feedbackAnimations` to the first animator on its own object
+// or below it, before its first frame (none found leaves them unbound).
 class BoundAnimatorSetter : public engine::Component {
 public:
-    // Components that play on a bound animator (engine::AnimatorBinding).
-    std::vector<engine::Ref<engine::Component>> feedbackAnimations;
+    std::vector<engine::Ref<engine::FeedbackPlayer>> feedbackAnimations;
 
     void OnStart() override;
 };

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
-#include "engine/animation/animator_binding.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/registration.h"
 #include "engine/core/log.h"
@@ -14,7 +13,9 @@
 #include "engine/render/editor_drawing.h"
 #include "engine/render/material.h"
 #include "engine/render/shape_renderer.h"
+#include "engine/services/feedback_player.h"
 #include "engine/spline/path_creator.h"
+#include "engine/ui/canvas.h"
 #include "framework/scriptable/variables.h"
 #include "support/engine_fixture.h"
 
@@ -151,48 +152,37 @@ TEST_F(VisualHelpersTest, ShapeColoursReachTheObjectAndItsActiveDescendantsOnly)
     EXPECT_EQ(hiddenDisc.GetColor(), Color::White());
 }
 
-// An animation feedback: plays on the animator it is bound to.
-class Feedback : public engine::Component, public engine::AnimatorBinding {
-public:
-    engine::Animator* bound = nullptr;
-    void SetBoundAnimator(engine::Animator* animator) override { bound = animator; }
-};
-
 TEST_F(VisualHelpersTest, TheBoundAnimatorIsTheFirstOnTheObjectOrBelowItBeforeTheFirstFrame) {
     engine::SceneObject& button = Create("Button");
     engine::SceneObject& model = Create("Model");
     model.GetTransform().SetParent(&button.GetTransform());
     auto& animator = model.AddComponent<engine::Animator>();
-    auto& press = Create("Press").AddComponent<Feedback>();
+    auto& press = Create("Press").AddComponent<engine::FeedbackPlayer>();
+    press.feedbacks.resize(2);
     auto& setter = button.AddComponent<BoundAnimatorSetter>();
     setter.feedbackAnimations = {&press, nullptr};
-    EXPECT_EQ(press.bound, nullptr);
+    EXPECT_EQ(press.feedbacks[0].animator.Get(), nullptr);
     Tick();
-    EXPECT_EQ(press.bound, &animator);
+    EXPECT_EQ(press.feedbacks[0].animator.Get(), &animator);
+    EXPECT_EQ(press.feedbacks[1].animator.Get(), &animator);
 
-    auto& lone = Create("Lone").AddComponent<Feedback>();
+    auto& lone = Create("Lone").AddComponent<engine::FeedbackPlayer>();
+    lone.feedbacks.resize(1);
     Create("Bare").AddComponent<BoundAnimatorSetter>().feedbackAnimations = {&lone};
     Tick();
-    EXPECT_EQ(lone.bound, nullptr);
+    EXPECT_EQ(lone.feedbacks[0].animator.Get(), nullptr);
 }
-
-// A canvas drawn in a camera's view.
-class CameraCanvas : public engine::Component, public engine::CameraBinding {
-public:
-    engine::Camera* camera = nullptr;
-    void SetCamera(engine::Camera* value) override { camera = value; }
-};
 
 TEST_F(VisualHelpersTest, ACanvasTakesTheMainCameraEachTimeItIsEnabled) {
     auto& main = Create("Main Camera").AddComponent<engine::Camera>();
     engine::SceneObject& hud = Create("HUD");
-    auto& canvas = hud.AddComponent<CameraCanvas>();
+    auto& canvas = hud.AddComponent<engine::Canvas>();
     auto& setter = hud.AddComponent<CanvasCameraSetter>();
-    EXPECT_EQ(canvas.camera, &main);
-    canvas.camera = nullptr;
+    EXPECT_EQ(canvas.worldCamera.Get(), &main);
+    canvas.worldCamera = nullptr;
     setter.SetEnabled(false);
     setter.SetEnabled(true);
-    EXPECT_EQ(canvas.camera, &main);
+    EXPECT_EQ(canvas.worldCamera.Get(), &main);
 
     engine::CapturedLog log;
     Create("Bare").AddComponent<CanvasCameraSetter>();
