@@ -121,7 +121,8 @@ TEST_F(ToolCall, TheRaceRebuiltFromItsPathsByTheReadmesCommandsIsTheBuiltInOne) 
     // The same objects, made ones following the others: a scene's order of objects means nothing.
     const auto byId = [](const std::string& text) {
         std::map<std::string, nlohmann::ordered_json> objects;
-        for (const auto& object : nlohmann::ordered_json::parse(text)["objects"])
+        const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
+        for (const auto& object : parsed["objects"])
             objects[object["id"].get<std::string>()] = object;
         return objects;
     };
