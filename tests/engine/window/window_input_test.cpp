@@ -161,7 +161,8 @@ TEST_F(MouseDragTest, ADragWithTheLeftButtonRunsAndSteersTheRunnerAsAFingerWould
     const int x = kWidth / 2, y = kHeight / 2;
     Frame({Button(SDL_MOUSEBUTTONDOWN, x, y)});
     EXPECT_TRUE(runner->running);
-    EXPECT_EQ(inputs->startPointerPosition, Vector2(x, kHeight - 1 - y));
+    EXPECT_EQ(inputs->startPointerPosition,
+              (Vector2{static_cast<float>(x), static_cast<float>(kHeight - 1 - y)}));
     // Half the drag length to the right, and up, which does not count.
     Frame({Motion(x + static_cast<int>(kDragLength / 2), y - 40)});
     EXPECT_TRUE(inputs->isTurning);
