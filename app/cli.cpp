@@ -5,12 +5,15 @@
 
 #include "app/balance.h"
 #include "app/content_dir.h"
+#include "app/edit.h"
 #include "app/play.h"
 #include "app/prefs.h"
 #include "app/race.h"
 #include "app/tool_bake_navmesh.h"
+#include "app/tool_call.h"
 #include "app/tool_make_models.h"
 #include "app/tool_make_track.h"
+#include "app/tool_new_terrain.h"
 #include "app/tool_validate.h"
 
 namespace quillrun {
@@ -50,6 +53,20 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     BalanceOptions balance;
     AddBalanceCommand(app, balance);
 
+    EditOptions edit;
+    std::vector<float> editFrom, editTo;
+    CLI::App* editCommand = app.add_subcommand(
+        "edit",
+        "Open a scene for editing in a window: its paths, terrain and the tools' drawing, seen "
+        "through a free camera (W A S D, Q E, drag to turn); nothing of the game runs and "
+        "nothing is saved");
+    editCommand->add_option("SCENE", edit.scene, "Scene name from the project")->required();
+    editCommand->add_option("--content", edit.contentDir, kContentHelp);
+    editCommand->add_option("--screenshot", edit.screenshotFile,
+                            "Write the third frame drawn as a PNG file and end");
+    editCommand->add_option("--from", editFrom, "Where the view starts, X Y Z")->expected(3);
+    editCommand->add_option("--to", editTo, "What the view looks at, X Y Z")->expected(3);
+
     CLI::App* tool = app.add_subcommand("tool", "Authoring tools");
     tool->require_subcommand(1);
     std::string validateDir, validateContent;
@@ -80,6 +97,39 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     bakeNavMesh->add_option("SCENE", navScene, "Scene name from the project")->required();
     bakeNavMesh->add_option("--content", navContent, kContentHelp);
 
+    CallOptions call;
+    std::string callContent;
+    CLI::App* callCommand = tool->add_subcommand(
+        "call",
+        "Open a scene for editing, run an editor operation of one of its components (Make, "
+        "Spawn, Paint, Apply, ...) and, with --save, write the scene and what the operation "
+        "changed back into the content folder");
+    callCommand->add_option("SCENE", call.scene, "Scene name from the project")->required();
+    callCommand->add_option("TARGET", call.target, "The component: '#<object id>/<type>'")
+        ->required();
+    callCommand->add_option("OPERATION", call.operation, "The editor operation to run")->required();
+    callCommand->add_option("ARGS", call.arguments, "The operation's arguments, if it takes any");
+    callCommand->add_option("--set", call.sets,
+                            "FIELD=VALUE: set an authored field of the component first (the "
+                            "value as JSON; read-only fields are refused)");
+    callCommand->add_flag("--save", call.save, "Write the scene and the changed assets back");
+    callCommand->add_option("--content", callContent, kContentHelp);
+
+    std::string terrainPath, terrainContent;
+    int terrainResolution = 513;
+    std::vector<float> terrainSize{500, 20, 500};
+    CLI::App* newTerrain = tool->add_subcommand(
+        "new-terrain",
+        "Write a flat terrain data file (assets/PATH.terrain) into the content folder, for a "
+        "scene's terrain to link to and its tools to paint");
+    newTerrain->add_option("PATH", terrainPath, "Asset path, such as terrain/race")->required();
+    newTerrain->add_option("--resolution", terrainResolution, "Height samples a side")
+        ->capture_default_str();
+    newTerrain->add_option("--size", terrainSize, "Width, height range and length, world units")
+        ->expected(3)
+        ->capture_default_str();
+    newTerrain->add_option("--content", terrainContent, kContentHelp);
+
     try {
         app.parse(argc, argv);
         if (!validateDir.empty() && !validateContent.empty() && validateDir != validateContent)
@@ -95,6 +145,21 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     if (*makeTrack) {
         return RunMakeTrack(ContentDir(trackContent), trackScene, trackObject, std::cout,
                             std::cerr);
+    }
+    if (*editCommand) {
+        if (editFrom.size() == 3)
+            edit.from = engine::Vector3{editFrom[0], editFrom[1], editFrom[2]};
+        if (editTo.size() == 3) edit.to = engine::Vector3{editTo[0], editTo[1], editTo[2]};
+        return RunEdit(edit, openDisplay, std::cout, std::cerr);
+    }
+    if (*newTerrain) {
+        return RunNewTerrain(ContentDir(terrainContent), terrainPath, terrainResolution,
+                             {terrainSize[0], terrainSize[1], terrainSize[2]}, std::cout,
+                             std::cerr);
+    }
+    if (*callCommand) {
+        call.contentDir = ContentDir(callContent);
+        return RunToolCall(call, std::cout, std::cerr);
     }
     if (*makeModels) return RunMakeModels(ContentDir(modelsContent), std::cout, std::cerr);
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);

@@ -82,6 +82,30 @@ void ForgetGeneratedMeshes(engine::Json& document, const std::string& wanted) {
 
 }  // namespace
 
+std::string StoreTrackMesh(engine::Engine& engine, const fs::path& contentDir,
+                           const std::string& scene, const std::string& id, engine::Mesh& mesh,
+                           std::string& refused) {
+    // A glTF binary file: half the size of the mesh's JSON, and read some sixty times
+    // faster (bench/track_mesh_bench).
+    const std::string file = "meshes/" + scene + "/" + id + ".glb";
+    refused = engine::CheckContentPath(file);
+    if (refused.empty() && file.find('#') != std::string::npos)
+        refused = "a '#' would end the file's name in the link to it";
+    if (!refused.empty()) return file;
+    mesh.SetName("Track");
+    const std::string path = file + "#meshes/Track";
+    // A mesh made by an earlier run holds the path: the new one takes its place.
+    if (engine::Asset* old = engine.Assets().Find(path); old && old != &mesh)
+        engine.Assets().Release(*old);
+    engine.Assets().AssignPath(mesh, path);
+    const fs::path written = engine::ContentFile(contentDir, "assets/" + file);
+    fs::create_directories(written.parent_path());
+    engine::Model model;
+    model.surfaces.push_back({mesh, -1});
+    engine::WriteFileAtomically(written, engine::WriteGlb(model));
+    return file;
+}
+
 int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
                  const std::string& object, std::ostream& out, std::ostream& errors) {
     if (const std::string refused = CheckContentFolder(contentDir); !refused.empty()) {
@@ -133,27 +157,13 @@ int RunMakeTrack(const fs::path& contentDir, const std::string& sceneName,
             if (!mesh || failures.count > 0) return 1;
             const std::string id = maker->Owner().ContentId().empty() ? maker->Owner().Name()
                                                                       : maker->Owner().ContentId();
-            // A glTF binary file: half the size of the mesh's JSON, and read some sixty times
-            // faster (bench/track_mesh_bench).
-            const std::string file = "meshes/" + entry->name + "/" + id + ".glb";
-            std::string refused = engine::CheckContentPath(file);
-            if (refused.empty() && file.find('#') != std::string::npos)
-                refused = "a '#' would end the file's name in the link to it";
+            std::string refused;
+            const std::string file =
+                StoreTrackMesh(engine, contentDir, entry->name, id, *mesh, refused);
             if (!refused.empty()) {
                 errors << file << ": " << refused << '\n';
                 return 1;
             }
-            mesh->SetName("Track");
-            const std::string path = file + "#meshes/Track";
-            // A mesh made by an earlier run holds the path: the new one takes its place.
-            if (engine::Asset* old = engine.Assets().Find(path); old && old != mesh)
-                engine.Assets().Release(*old);
-            engine.Assets().AssignPath(*mesh, path);
-            const fs::path written = engine::ContentFile(contentDir, "assets/" + file);
-            fs::create_directories(written.parent_path());
-            engine::Model model;
-            model.surfaces.push_back({*mesh, -1});
-            engine::WriteFileAtomically(written, engine::WriteGlb(model));
             out << fmt::format("{}: {} vertices, {} triangles -> assets/{}\n",
                                maker->Owner().Name(), mesh->VertexCount(),
                                mesh->Triangles().size() / 3, file);

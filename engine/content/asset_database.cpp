@@ -58,6 +58,13 @@ Asset& AssetDatabase::Adopt(std::unique_ptr<Asset> asset, std::string path) {
     return adopted;
 }
 
+std::vector<Asset*> AssetDatabase::All() const {
+    std::vector<Asset*> all;
+    all.reserve(assets_.size());
+    for (const auto& asset : assets_) all.push_back(asset.get());
+    return all;
+}
+
 Asset* AssetDatabase::Find(std::string_view path) const {
     auto it = byPath_.find(std::string(path));
     return it == byPath_.end() ? nullptr : it->second;
@@ -230,6 +237,7 @@ Json SaveAsset(EngineCore& engine, const Asset& asset) {
     if (!type) throw std::invalid_argument(asset.TypeName() + " is not a registered asset type");
     out["type"] = type->Name();
     ContentWriter writer(engine);
+    writer.SetWritesOutputs(false);
     writer.WriteFields(*type, asset, out);
     return out;
 }

@@ -50,6 +50,8 @@ public:
     bool AssignPath(Asset& asset, std::string path);
     void Release(Asset& asset);
     std::size_t Count() const { return assets_.size(); }
+    // Every asset it holds, in the order it took them (tools that save what changed).
+    std::vector<Asset*> All() const;
 
     // The asset of a content path ("variables/RunnerSpeed"), loaded on first use from
     // <root>/assets/<path>.json, or, when the path ends in an extension that an importer took

@@ -19,6 +19,16 @@ std::vector<Entry>& Importers() {
     return importers;
 }
 
+struct ExporterEntry {
+    std::string extension;
+    AssetExporter exporter;
+};
+
+std::vector<ExporterEntry>& Exporters() {
+    static std::vector<ExporterEntry> exporters;
+    return exporters;
+}
+
 // ".png" of "textures/logo.png"; empty when the last part of the path has no dot.
 std::string_view ExtensionOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -59,6 +69,23 @@ const AssetImporter* FindAssetImporter(std::string_view path) {
     if (extension.empty()) return nullptr;
     for (const Entry& entry : Importers()) {
         if (entry.extension == extension) return &entry.importer;
+    }
+    return nullptr;
+}
+
+bool RegisterAssetExporter(std::string extension, AssetExporter exporter) {
+    for (const ExporterEntry& entry : Exporters()) {
+        if (entry.extension == extension) return false;
+    }
+    Exporters().push_back(ExporterEntry{std::move(extension), std::move(exporter)});
+    return true;
+}
+
+const AssetExporter* FindAssetExporter(std::string_view path) {
+    const std::string_view extension = ExtensionOf(path);
+    if (extension.empty()) return nullptr;
+    for (const ExporterEntry& entry : Exporters()) {
+        if (entry.extension == extension) return &entry.exporter;
     }
     return nullptr;
 }

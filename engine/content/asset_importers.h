@@ -52,4 +52,11 @@ const AssetImporter* FindAssetImporter(std::string_view path);
 // a path without '#'.
 std::pair<std::string_view, std::string_view> SplitPartPath(std::string_view path);
 
+// The reverse of an importer, for assets that tools change and write back (a painted height
+// map): the file's bytes for an asset of the extension's kind.
+using AssetExporter = std::function<std::string(const Asset&)>;
+bool RegisterAssetExporter(std::string extension, AssetExporter exporter);
+// The exporter of the path's extension, or null.
+const AssetExporter* FindAssetExporter(std::string_view path);
+
 }  // namespace engine

@@ -203,6 +203,7 @@ Json ContentWriter::LinkText(const Object* target) {
 void ContentWriter::WriteFields(const TypeInfo& type, const Object& object, Json& out) {
     for (const TypeInfo* t : type.Lineage()) {
         for (const FieldInfo& field : t->Fields()) {
+            if (field.readOnly && !writesOutputs_) continue;
             Json value;
             field.access->Write(t->FieldOwner(object), value, *this);
             out[field.name] = std::move(value);
@@ -216,6 +217,7 @@ void ContentWriter::WriteStruct(std::type_index cppType, const void* value, Json
     if (!type) return;
     for (const TypeInfo* t : type->Lineage()) {
         for (const FieldInfo& field : t->Fields()) {
+            if (field.readOnly && !writesOutputs_) continue;
             Json element;
             field.access->Write(value, element, *this);
             out[field.name] = std::move(element);

@@ -109,12 +109,18 @@ public:
     void WriteFields(const TypeInfo& type, const Object& object, Json& out);
     void WriteStruct(std::type_index type, const void* value, Json& out);
 
+    // Whether read-only fields (outputs a tool or the component computes, ReadOnlyAttribute) are
+    // written: copies keep them; files do not, as nothing in them is authored.
+    bool WritesOutputs() const { return writesOutputs_; }
+    void SetWritesOutputs(bool writes) { writesOutputs_ = writes; }
+
 protected:
     // Links to objects written in the same file; a saver that writes such objects overrides it.
     virtual std::string LocalLinkText(const Object& target);
 
 private:
     EngineCore* engine_;
+    bool writesOutputs_ = true;
 };
 
 }  // namespace engine

@@ -351,7 +351,9 @@ void SceneReader::DestroyCreated() {
 }
 
 SceneWriter::SceneWriter(EngineCore& engine, Outside outside, Ids ids)
-    : ContentWriter(engine), outside_(outside), ids_(ids) {}
+    : ContentWriter(engine), outside_(outside), ids_(ids) {
+    SetWritesOutputs(outside == Outside::LiveLink);
+}
 
 void SceneWriter::AssignIds(const SceneObject& root) {
     // Depth first, parents before children, as the file lists them; a stack of its own rather

@@ -62,7 +62,9 @@ std::string_view ToString(FramePhase phase) {
     return "?";
 }
 
-EngineCore::EngineCore(const EngineSettings& settings) : random_(settings.seed) {
+EngineCore::EngineCore(const EngineSettings& settings)
+    : random_(settings.seed), editing_(settings.editMode) {
+    lifecycle_.SetEditing(settings.editMode);
     clock_.fixedDeltaTime = settings.fixedDeltaTime;
     clock_.maximumDeltaTime = settings.maximumDeltaTime;
     static const bool namesInstalled = [] {

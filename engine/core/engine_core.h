@@ -22,6 +22,10 @@ struct EngineSettings {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     std::uint64_t seed = 0;
+    // An engine that edits its scenes rather than playing them: no physics steps, and only the
+    // component classes registered as running while editing (RunsInEditMode) come to life, so
+    // a level can be opened, changed by its tools and saved without any game code running.
+    bool editMode = false;
 };
 
 // What an engine keeps for the objects that live in it: clocks, the life cycle, routines, the
@@ -41,6 +45,10 @@ public:
     static EngineCore* TryCurrent() { return current_; }
 
     bool InTick() const { return inTick_; }
+    // Whether the engine edits its scenes (EngineSettings::editMode) or plays them; fixed for the
+    // engine's life.
+    bool IsEditing() const { return editing_; }
+    bool IsPlaying() const { return !editing_; }
 
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
@@ -167,6 +175,7 @@ private:
     std::uint64_t transformVersion_ = 0;
     std::uint64_t layerVersion_ = 0;
     bool inTick_ = false;
+    bool editing_ = false;
 };
 
 // The engine an object lives in: a scene object's, a component's, a scene's or an asset's;

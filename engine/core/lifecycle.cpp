@@ -12,9 +12,10 @@
 
 namespace engine {
 
-bool Lifecycle::Participates(const Component& component) {
+bool Lifecycle::Participates(const Component& component) const {
     const SceneObject& owner = component.Owner();
-    return !component.destroying_ && !owner.staged_ && owner.ActiveInHierarchy();
+    return !component.destroying_ && !owner.staged_ && owner.ActiveInHierarchy() &&
+           (!editing_ || (component.type_ && component.type_->RunsInEditMode()));
 }
 
 bool DispatchList::Before(const Entry& a, const Entry& b) {

@@ -63,6 +63,10 @@ class Lifecycle {
 public:
     Lifecycle();
 
+    // While editing, only components whose class runs in edit mode are created and enabled;
+    // the others stay as they were read, with no call at all.
+    void SetEditing(bool editing) { editing_ = editing; }
+
     // Brings the object's subtree (or one component) in line with its active and enabled flags:
     // creation, then enabling, or disabling, as the flags now call for.
     void Reconcile(SceneObject& object);
@@ -88,7 +92,7 @@ private:
     };
 
     // Whether the component's object takes part in the life cycle now.
-    static bool Participates(const Component& component);
+    bool Participates(const Component& component) const;
     // The pending entry still stands for the component it names: neither destroyed (nor about
     // to be) nor disabled (and perhaps enabled again) since it was queued.
     static Component* StillPending(const PendingStart& entry);
@@ -104,6 +108,7 @@ private:
     DispatchList afterUpdate_;
     std::vector<PendingStart> pendingStart_;
     std::vector<PendingStart> starting_;
+    bool editing_ = false;
 };
 
 }  // namespace engine

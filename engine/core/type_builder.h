@@ -90,6 +90,27 @@ public:
         return AddMethod<A...>(std::move(name), fn);
     }
 
+    // A bindable method that is also an editor operation (MethodInfo::editorOperation).
+    template <class C, class R, class... A>
+    requires std::is_base_of_v<C, T> TypeBuilder& Operation(std::string name, R (C::*fn)(A...)) {
+        AddMethod<A...>(std::move(name), fn);
+        info_.methods_.back().editorOperation = true;
+        return *this;
+    }
+    template <class C, class R, class... A>
+    requires std::is_base_of_v<C, T> TypeBuilder& Operation(std::string name,
+                                                            R (C::*fn)(A...) const) {
+        AddMethod<A...>(std::move(name), fn);
+        info_.methods_.back().editorOperation = true;
+        return *this;
+    }
+
+    // Its components live while a scene is edited (TypeInfo::RunsInEditMode).
+    TypeBuilder& RunsInEditMode() {
+        info_.runsInEditMode_ = true;
+        return *this;
+    }
+
     // A named message, delivered by SendMessage.
     template <class C, class R>
     requires std::is_base_of_v<C, T> TypeBuilder& Message(std::string name, R (C::*fn)()) {

@@ -26,6 +26,13 @@ const TypeInfo* TypeInfo::Base() const {
     return base_ ? TypeRegistry::Instance().Find(*base_) : nullptr;
 }
 
+bool TypeInfo::RunsInEditMode() const {
+    for (const TypeInfo* type = this; type; type = type->Base()) {
+        if (type->runsInEditMode_) return true;
+    }
+    return false;
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* type = this; type; type = type->Base()) {
         if (type == &other) return true;

@@ -48,12 +48,18 @@ struct FieldInfo {
     // Set by markers that bound an authored value (engine::Range): run on the JSON value once the
     // field has read it, it returns why the value is refused, or an empty text.
     std::function<std::string(const nlohmann::ordered_json&)> check;
+    // Shown but not set by hand: an output that a tool or the component itself computes, which
+    // `quillrun tool call --set` refuses (engine::ReadOnlyAttribute).
+    bool readOnly = false;
 };
 
 struct MethodInfo {
     std::string name;
     std::vector<std::string_view> parameterTypes;
     std::function<void(Object&, std::span<const Value>)> invoke;
+    // An operation a designer runs on a level while editing it (making a track mesh, painting a
+    // terrain), offered by `quillrun tool call`.
+    bool editorOperation = false;
 
     std::size_t Arity() const { return parameterTypes.size(); }
 };
@@ -106,6 +112,8 @@ public:
     // Every field of the type and its bases, bases first.
     std::vector<const TypeInfo*> Lineage() const;
     const MethodInfo* FindMethod(std::string_view name) const;
+    // Own methods only, in registration order.
+    const std::vector<MethodInfo>& Methods() const { return methods_; }
     const MessageInfo* FindMessage(std::string_view name) const;
 
     // Where the field storage of this type begins inside an object of this or a derived type.
@@ -121,6 +129,11 @@ public:
     const Validator& Validate() const { return validate_; }
 
     std::uint32_t Callbacks() const { return callbacks_; }
+    // Whether its components live while a scene is edited (EngineSettings::editMode): the
+    // platform's own (colliders, paths, cameras) and the few tools that work on a level as it is
+    // edited. Every other class is inert until the game plays.
+    // A class registered so makes its derived classes so too.
+    bool RunsInEditMode() const;
     const OrderRule& Order() const { return order_; }
     // The resolved execution order: explicit orders and after/before chains followed.
     int ExecutionOrder() const;
@@ -154,6 +167,7 @@ private:
     std::vector<MessageInfo> messages_;
     Validator validate_;
     std::uint32_t callbacks_ = 0;
+    bool runsInEditMode_ = false;
     OrderRule order_;
     mutable std::optional<int> resolvedOrder_;
     mutable std::vector<HandlerAnswer> handlers_;

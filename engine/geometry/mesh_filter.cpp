@@ -12,6 +12,7 @@ struct MeshFilterFields {
 
 ENGINE_REGISTER_TYPE(MeshFilter, "MeshFilter") {
     MeshFilterFields::Describe(type);
+    type.RunsInEditMode();
 }
 
 }  // namespace engine

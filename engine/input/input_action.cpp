@@ -29,7 +29,7 @@ void InputAction::Read(const DeviceState& devices, Vector2& value, bool& actuate
         Vector2 read;
         switch (binding.control) {
             case Control::PointerPress:
-                read.x = pointer.pressed ? 1.0f : 0.0f;
+                read.x = pointer.ActionPressed() ? 1.0f : 0.0f;
                 break;
             case Control::Key:
                 read.x = devices.keyboard.IsHeld(binding.key)
@@ -37,7 +37,7 @@ void InputAction::Read(const DeviceState& devices, Vector2& value, bool& actuate
                              : 0.0f;
                 break;
             case Control::HorizontalDrag:
-                if (pointer.pressed) {
+                if (pointer.ActionPressed()) {
                     read.x = std::clamp(
                         (pointer.position.x - pointer.pressPosition.x) / binding.dragLength, -1.0f,
                         1.0f);

@@ -20,7 +20,8 @@ enum class InputActionType { Button, Axis, Vector };
 // What drives an action: the pointer's press, position or motion in this frame; a horizontal
 // drag from where the press began, scaled into -1..1 by `dragLength` pixels; or a key, which an
 // axis reads as `value` while it is held. Button actions take presses and keys, axes drags and
-// keys, vector actions the pointer's position and motion.
+// keys, vector actions the pointer's position and motion. A press that the pointer overlay took
+// (PointerState::pressTaken) is neither a press nor a drag to them.
 struct InputBinding {
     enum class Control { PointerPress, PointerPosition, PointerDelta, HorizontalDrag, Key };
 

@@ -33,6 +33,7 @@ void DeviceState::Apply(const InputEvent& event) {
             pointer.position = event.position;
             pointer.pressPosition = event.position;
             pointer.pressed = true;
+            pointer.pressTaken = false;  // until the overlay, if any, takes it
             pointer.pressedThisFrame = true;
             break;
         case InputEvent::Type::PointerMove:
@@ -43,6 +44,7 @@ void DeviceState::Apply(const InputEvent& event) {
             pointer.delta += event.position - pointer.position;
             pointer.position = event.position;
             pointer.pressed = false;
+            pointer.pressTaken = false;
             pointer.releasedThisFrame = true;
             break;
         case InputEvent::Type::KeyDown:

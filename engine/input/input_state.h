@@ -11,11 +11,17 @@ namespace engine {
 // current press began, and how far it moved in this frame.
 struct PointerState {
     bool pressed = false;
+    // The current press began on what lies over the scene (a PointerOverlay), which keeps it
+    // until the release: the actions read neither the press nor its drag.
+    bool pressTaken = false;
     Vector2 position;
     Vector2 pressPosition;
     Vector2 delta;
     bool pressedThisFrame = false;
     bool releasedThisFrame = false;
+
+    // Held by a press that the actions may read.
+    bool ActionPressed() const { return pressed && !pressTaken; }
 };
 
 // Which keys are held, and which went down or up in this frame.

@@ -5,6 +5,7 @@
 #include "engine/core/engine_core.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/player_input.h"
+#include "engine/input/pointer_overlay.h"
 
 namespace engine {
 
@@ -25,6 +26,14 @@ void InputSystem::UpdatePlayers(std::int64_t frame) {
     players_.ForEach([&](PlayerInput& player) { player.UpdateActions(devices_, frame); });
 }
 
+void InputSystem::ShowOverlay(const InputEvent& event) {
+    if (!overlay_ || event.type == InputEvent::Type::KeyDown ||
+        event.type == InputEvent::Type::KeyUp)
+        return;
+    const bool took = overlay_->OnPointerEvent(event);
+    if (event.type == InputEvent::Type::PointerDown) devices_.pointer.pressTaken = took;
+}
+
 void InputSystem::Run(FramePhase, EngineCore& engine) {
     const Clock& clock = engine.GetClock();
     events_.clear();
@@ -37,6 +46,7 @@ void InputSystem::Run(FramePhase, EngineCore& engine) {
     }
     for (const InputEvent& event : events_) {
         devices_.Apply(event);
+        ShowOverlay(event);
         UpdatePlayers(clock.frameCount);
     }
 }

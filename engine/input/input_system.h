@@ -13,12 +13,14 @@ namespace engine {
 class EngineCore;
 class InputRecorder;
 class PlayerInput;
+class PointerOverlay;
 
 // The engine's input module. At the start of every frame (its Input phase) it takes the events
 // of every source in the order the sources were added, hands them to the recorder if one is
-// attached, and applies them one by one to the pointer and the keyboard, bringing every enabled
-// player input's actions up to date after each, so that a press and a release in one frame
-// still start and cancel an action.
+// attached, and applies them one by one to the pointer and the keyboard, handing each pointer
+// event to the overlay (the user interface) and then bringing every enabled player input's
+// actions up to date, so that a press and a release in one frame still start and cancel an
+// action, and a press the overlay takes moves none.
 class InputSystem : public EngineModule {
 public:
     // The engine's module, added on first use.
@@ -40,6 +42,10 @@ public:
     // Every frame's time step and events go to `recorder` (not owned; null detaches it).
     void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
+    // Pointer events go to `overlay` before the actions (not owned; null detaches it).
+    void SetOverlay(PointerOverlay* overlay) { overlay_ = overlay; }
+    PointerOverlay* Overlay() const { return overlay_; }
+
     const PointerState& Pointer() const { return devices_.pointer; }
     // The events of the current frame, in the order they were applied.
     const std::vector<InputEvent>& FrameEvents() const { return events_; }
@@ -50,12 +56,14 @@ public:
 
 private:
     void UpdatePlayers(std::int64_t frame);
+    void ShowOverlay(const InputEvent& event);
 
     std::vector<std::unique_ptr<InputSource>> sources_;
     std::vector<InputEvent> events_;
     DeviceState devices_;
     WalkList<PlayerInput> players_;
     InputRecorder* recorder_ = nullptr;
+    PointerOverlay* overlay_ = nullptr;
 };
 
 // The running engine's devices, as static calls (EngineCore::Current).
@@ -65,6 +73,7 @@ public:
     // The key went down, or up, in this frame.
     static bool GetKeyDown(Key key);
     static bool GetKeyUp(Key key);
+    // Whether the pointer is down, whatever took the press.
     static bool PointerPressed();
     // Screen pixels.
     static Vector2 PointerPosition();

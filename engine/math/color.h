@@ -17,6 +17,7 @@ struct Color {
     static constexpr Color Green() { return {0, 1, 0, 1}; }
     static constexpr Color Blue() { return {0, 0, 1, 1}; }
     static constexpr Color Yellow() { return {1, 1, 0, 1}; }
+    static constexpr Color Cyan() { return {0, 1, 1, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
     static constexpr Color Gray() { return {0.5f, 0.5f, 0.5f, 1}; }
 

@@ -96,6 +96,9 @@ Bounds Collider::GetBounds() const {
             }
             return WorldBoundsOf(transform, (lo + hi) * 0.5f, (hi - lo) * 0.5f);
         }
+        case detail::ShapeSpec::Kind::HeightField:
+            return WorldBoundsOf(transform, spec.center + Abs(spec.size) * 0.5f,
+                                 Abs(spec.size) * 0.5f);
     }
     return {};
 }
@@ -184,7 +187,8 @@ detail::ShapeSpec MeshCollider::Spec() const {
 
 struct ColliderFields {
     static void Describe(TypeBuilder<Collider>& type) {
-        type.Field("isTrigger", &Collider::isTrigger_);
+        // Colliders stand while a level is edited: tools cast against them and preview on them.
+        type.Field("isTrigger", &Collider::isTrigger_).RunsInEditMode();
     }
     static void Describe(TypeBuilder<BoxCollider>& type) {
         type.Base<Collider>()

@@ -288,7 +288,9 @@ struct RigidbodyFields {
 };
 
 ENGINE_REGISTER_TYPE(Rigidbody, "Rigidbody") {
+    // In the world while editing, though the world only steps when a tool steps it.
     RigidbodyFields::Describe(type);
+    type.RunsInEditMode();
 }
 
 ENGINE_REGISTER_ENUM(ForceMode, "ForceMode",

@@ -47,7 +47,9 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world, float screenWidth, float scree
 }
 
 ENGINE_REGISTER_TYPE(Camera, "Camera") {
-    type.Field("backgroundColor", &Camera::backgroundColor)
+    // Live while editing, for the editor's own view; the edit view switches the scene's off.
+    type.RunsInEditMode()
+        .Field("backgroundColor", &Camera::backgroundColor)
         .Field("mainCamera", &Camera::mainCamera)
         .Field("fieldOfView", &Camera::fieldOfView)
         .With(Range::From(1, 179))

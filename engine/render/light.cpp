@@ -19,7 +19,8 @@ Light* Light::MainOf(EngineCore& engine) {
 }
 
 ENGINE_REGISTER_TYPE(Light, "Light") {
-    type.Field("color", &Light::color)
+    type.RunsInEditMode()
+        .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .With(Range::From(0))
         .Field("ambientLight", &Light::ambientLight);

@@ -37,7 +37,9 @@ struct MeshRendererFields {
 };
 
 ENGINE_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
+    // Drawn in the editor's view of a level too.
     MeshRendererFields::Describe(type);
+    type.RunsInEditMode();
 }
 
 }  // namespace engine

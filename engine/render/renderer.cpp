@@ -1,19 +1,25 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "engine/core/engine_core.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
 #include "engine/geometry/mesh_filter.h"
+#include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/draw_2d.h"
+#include "engine/render/editor_drawing.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/screen.h"
+#include "engine/render/shape_renderer.h"
 
 namespace engine {
 namespace {
@@ -28,6 +34,8 @@ Matrix4x4 WorldMatrix(const Transform& transform) {
 }  // namespace
 
 Renderer::Renderer(EngineCore& engine) : engine_(engine) {}
+
+Renderer::~Renderer() = default;
 
 Renderer& Renderer::Of(EngineCore& engine) {
     if (auto* renderer = engine.FindModule<Renderer>()) return *renderer;
@@ -67,6 +75,7 @@ void Renderer::Gather(RenderFrame& frame) {
     if (frame.hasCamera) {
         GatherMeshes(frame, alpha);
         GatherLinesAndParticles(frame);
+        GatherEditorDrawing(frame);
     }
     Gather2D(frame);
 }
@@ -99,6 +108,11 @@ void Renderer::GatherView(RenderFrame& frame, float alpha) {
 
 void Renderer::GatherMeshes(RenderFrame& frame, float alpha) {
     items_.clear();
+    GatherShapes();
+    surfaces_.clear();
+    sources_.ForEach([&](SurfaceSource& source) { source.GatherSurfaces(surfaces_); });
+    for (const SurfaceSource::Surface& surface : surfaces_)
+        AddItem(surface.mesh, surface.material, surface.model);
     renderers_.ForEach([&](MeshRenderer& renderer) {
         const MeshFilter* filter = renderer.GetComponent<MeshFilter>();
         const Mesh* mesh = filter ? filter->SharedMesh().Get() : nullptr;
@@ -158,6 +172,126 @@ void Renderer::Gather2D(RenderFrame& frame) {
     if (!drawing) return;
     frame.quads.assign(drawing->Quads().begin(), drawing->Quads().end());
     frame.quadBatches.assign(drawing->Batches().begin(), drawing->Batches().end());
+}
+
+void Renderer::AddItem(const Mesh* mesh, const Material* material, const Matrix4x4& model,
+                       Color tint) {
+    if (!mesh || mesh->Triangles().empty()) return;
+    Color color = tint;
+    const Texture2D* texture = nullptr;
+    if (material) {
+        if (material->HasColor(Material::kBaseColor))
+            color = material->GetColor(Material::kBaseColor) * tint;
+        texture = material->GetTexture(Material::kBaseMap);
+        if (texture && texture->Width() == 0) texture = nullptr;
+    }
+    items_.push_back(Item{mesh, texture, color.a < 1.0f, MeshInstance{model, color}});
+}
+
+namespace {
+
+constexpr int kCircleSegments = 32;
+
+Vector3 OnCircle(int i, int segments) {
+    const float a = 2 * Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
+    return {std::cos(a), std::sin(a), 0};
+}
+
+void AddLine(std::vector<LineVertex>& lines, Vector3 from, Vector3 to, Color color) {
+    lines.push_back({from, color});
+    lines.push_back({to, color});
+}
+
+}  // namespace
+
+void Renderer::GatherShapes() {
+    if (shapes_.Count() == 0) return;
+    if (!unitDisc_) {
+        auto* disc = new Mesh();
+        std::vector<Vector3> vertices{Vector3::Zero()};
+        std::vector<int> triangles;
+        for (int i = 0; i < kCircleSegments; ++i) {
+            vertices.push_back(OnCircle(i, kCircleSegments));
+            triangles.insert(triangles.end(), {0, 1 + (i + 1) % kCircleSegments, 1 + i});
+        }
+        disc->SetVertices(std::move(vertices));
+        disc->SetTriangles(std::move(triangles));
+        disc->RecalculateNormals();
+        auto* square = new Mesh();
+        square->SetVertices(
+            {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}});
+        square->SetTriangles({0, 2, 1, 0, 3, 2});
+        square->RecalculateNormals();
+        ownedMeshes_.emplace_back(disc);
+        ownedMeshes_.emplace_back(square);
+        unitDisc_ = disc;
+        unitSquare_ = square;
+    }
+    shapes_.ForEach([&](ShapeRenderer& shape) {
+        const Transform& transform = shape.GetTransform();
+        const Matrix4x4 world = WorldMatrix(transform);
+        if (auto* disc = dynamic_cast<DiscShape*>(&shape)) {
+            if (shape.filled) {
+                AddItem(unitDisc_, nullptr,
+                        world * Matrix4x4::Scale({disc->radius, disc->radius, 1}), shape.color);
+            } else {
+                for (int i = 0; i < kCircleSegments; ++i)
+                    AddLine(shapeLines_,
+                            world.MultiplyPoint3x4(OnCircle(i, kCircleSegments) * disc->radius),
+                            world.MultiplyPoint3x4(OnCircle(i + 1, kCircleSegments) * disc->radius),
+                            shape.color);
+            }
+        } else if (auto* rectangle = dynamic_cast<RectangleShape*>(&shape)) {
+            if (shape.filled) {
+                AddItem(unitSquare_, nullptr,
+                        world * Matrix4x4::Scale({rectangle->width, rectangle->height, 1}),
+                        shape.color);
+            } else {
+                const float w = rectangle->width / 2, h = rectangle->height / 2;
+                const Vector3 corners[4] = {{-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}};
+                for (int i = 0; i < 4; ++i)
+                    AddLine(shapeLines_, world.MultiplyPoint3x4(corners[i]),
+                            world.MultiplyPoint3x4(corners[(i + 1) % 4]), shape.color);
+            }
+        }
+    });
+}
+
+void Renderer::GatherEditorDrawing(RenderFrame& frame) {
+    frame.lines.insert(frame.lines.end(), shapeLines_.begin(), shapeLines_.end());
+    shapeLines_.clear();
+    const auto* drawing = engine_.FindModule<EditorDrawing>();
+    if (!drawing) return;
+    for (const DebugLine& line : drawing->Lines())
+        AddLine(frame.lines, line.from, line.to, line.color);
+    // A sphere as rings: three great circles for a wire one, and a ring every 30 degrees of
+    // latitude and longitude for a solid one, which reads as filled from any side.
+    for (const GizmoSphere& sphere : drawing->Spheres()) {
+        const int rings = sphere.wire ? 1 : 3;
+        for (int k = -rings + 1; k < rings; ++k) {
+            const float lat = static_cast<float>(k) * Mathf::PI / 6;
+            const float r = sphere.radius * std::cos(lat), y = sphere.radius * std::sin(lat);
+            for (int i = 0; i < kCircleSegments; ++i) {
+                const Vector3 a = OnCircle(i, kCircleSegments),
+                              b = OnCircle(i + 1, kCircleSegments);
+                AddLine(frame.lines, sphere.center + Vector3{a.x * r, y, a.y * r},
+                        sphere.center + Vector3{b.x * r, y, b.y * r}, sphere.color);
+            }
+        }
+        const int meridians = sphere.wire ? 2 : 6;
+        for (int m = 0; m < meridians; ++m) {
+            const float turn = static_cast<float>(m) * Mathf::PI / static_cast<float>(meridians);
+            const Vector3 across{std::cos(turn), 0, std::sin(turn)};
+            for (int i = 0; i < kCircleSegments; ++i) {
+                const Vector3 a = OnCircle(i, kCircleSegments),
+                              b = OnCircle(i + 1, kCircleSegments);
+                AddLine(frame.lines,
+                        sphere.center + (across * a.x + Vector3::Up() * a.y) * sphere.radius,
+                        sphere.center + (across * b.x + Vector3::Up() * b.y) * sphere.radius,
+                        sphere.color);
+            }
+        }
+    }
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/module.h"
@@ -11,7 +12,23 @@
 namespace engine {
 
 class EngineCore;
+class Material;
+class Mesh;
 class MeshRenderer;
+class ShapeRenderer;
+
+// What draws surfaces without a mesh renderer of its own (a terrain, from its height map): the
+// renderer asks it for them each frame it draws.
+class SurfaceSource {
+public:
+    struct Surface {
+        const Mesh* mesh = nullptr;
+        const Material* material = nullptr;  // null: white
+        Matrix4x4 model = Matrix4x4::Identity();
+    };
+    virtual ~SurfaceSource() = default;
+    virtual void GatherSurfaces(std::vector<Surface>& out) = 0;
+};
 
 // The engine's renderer. In the frame's render phase it gathers what the scene shows (the main
 // camera's view, the light, every enabled mesh renderer, the debug lines, the particles and the
@@ -25,6 +42,7 @@ class MeshRenderer;
 class Renderer : public EngineModule {
 public:
     explicit Renderer(EngineCore& engine);
+    ~Renderer() override;
     // The engine's renderer, added on first use.
     static Renderer& Of(EngineCore& engine);
 
@@ -41,6 +59,10 @@ public:
 
     void Add(MeshRenderer& renderer) { renderers_.Add(renderer); }
     void Remove(MeshRenderer& renderer) { renderers_.Remove(renderer); }
+    void Add(SurfaceSource& source) { sources_.Add(source); }
+    void Remove(SurfaceSource& source) { sources_.Remove(source); }
+    void Add(ShapeRenderer& shape) { shapes_.Add(shape); }
+    void Remove(ShapeRenderer& shape) { shapes_.Remove(shape); }
 
     std::vector<PhaseSlot> Phases() const override;
     // After each fixed step, the poses to interpolate from; in the render phase, the frame.
@@ -57,12 +79,25 @@ private:
     void GatherView(RenderFrame& frame, float alpha);
     void GatherMeshes(RenderFrame& frame, float alpha);
     void GatherLinesAndParticles(RenderFrame& frame);
+    // The editor's drawing and the vector shapes, as lines and instances of unit shapes.
+    void GatherEditorDrawing(RenderFrame& frame);
+    void GatherShapes();
+    void AddItem(const Mesh* mesh, const Material* material, const Matrix4x4& model,
+                 Color tint = Color::White());
     void Gather2D(RenderFrame& frame);
     float StepFraction() const;
 
     EngineCore& engine_;
     RenderBackend* backend_ = nullptr;
     WalkList<MeshRenderer> renderers_;
+    WalkList<SurfaceSource> sources_;
+    WalkList<ShapeRenderer> shapes_;
+    std::vector<SurfaceSource::Surface> surfaces_;
+    // A disc of radius 1 and a square of side 1 in the x-y plane, which shapes are drawn with.
+    const Mesh* unitDisc_ = nullptr;
+    const Mesh* unitSquare_ = nullptr;
+    std::vector<std::unique_ptr<Mesh>> ownedMeshes_;
+    std::vector<LineVertex> shapeLines_;
     PoseTrack cameraPose_;
     std::vector<Item> items_;
     RenderFrame frame_;

@@ -8,6 +8,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/editor_drawing.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
@@ -53,6 +54,13 @@ void Engine::SetProject(ProjectSettings settings) {
 
 void Engine::ModuleAdded(EngineModule& module) {
     if (auto* user = dynamic_cast<ProjectUser*>(&module)) user->UseProject(*project_);
+    // The editor's drawing draws the open scenes, persistent objects included.
+    if (auto* drawing = dynamic_cast<EditorDrawing*>(&module)) {
+        drawing->SetSceneSource([this](std::vector<Scene*>& scenes) {
+            for (int i = 0; i < scenes_->SceneCount(); ++i) scenes.push_back(&scenes_->SceneAt(i));
+            scenes.push_back(&scenes_->PersistentScene());
+        });
+    }
 }
 
 void Engine::DestroyOther(Object& object) {
@@ -68,6 +76,7 @@ void Engine::DestroyOther(Object& object) {
 void Engine::Tick(float frameSeconds) {
     FrameScope frame(*this);
     AdvanceClocks(frameSeconds);
+    if (IsEditing()) return TickEditing();
     RunPhase(FramePhase::Input);
     RunFixedSteps();
     GetLifecycle().RunStart();
@@ -81,6 +90,19 @@ void Engine::Tick(float frameSeconds) {
     RunPhase(FramePhase::AfterUpdate);
     RunPhase(FramePhase::Layout);
     RunPhase(FramePhase::Particles);
+    RunPhase(FramePhase::Render);
+    FlushDestroyQueue();
+    scenes_->EndOfFrame();
+    RunPhase(FramePhase::EndOfFrame);
+    JoinWaitingModules();
+}
+
+void Engine::TickEditing() {
+    RunPhase(FramePhase::Input);
+    GetLifecycle().RunStart();
+    GetLifecycle().RunUpdate();
+    GetLifecycle().RunAfterUpdate();
+    RunPhase(FramePhase::Layout);
     RunPhase(FramePhase::Render);
     FlushDestroyQueue();
     scenes_->EndOfFrame();

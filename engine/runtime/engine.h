@@ -27,7 +27,10 @@ public:
     // One frame of `frameSeconds` real seconds, in the order the README's "The frame" gives:
     // clocks, input, fixed steps (components' physics steps, physics-step routines, the
     // simulation, step events), first frames, updates, routines, animation, after-updates,
-    // layout, particles, rendering, and the end of the frame.
+    // layout, particles, rendering, and the end of the frame. An engine that edits its scenes
+    // runs the frame of an editor instead: clocks, input, the first frames, updates and
+    // after-updates of the components that live while editing, layout, rendering and the end of
+    // the frame; no physics steps, routines, animation, tweens, cameras or particles.
     void Tick(float frameSeconds);
 
     SceneManager& Scenes() { return *scenes_; }
@@ -43,6 +46,7 @@ protected:
 private:
     void AdvanceClocks(float frameSeconds);
     void RunFixedSteps();
+    void TickEditing();
 
     std::unique_ptr<ProjectSettings> project_;
     std::unique_ptr<AssetDatabase> assets_;

@@ -41,7 +41,8 @@ void PathCreator::Rebuild() {
 }
 
 ENGINE_REGISTER_TYPE(PathCreator, "PathCreator") {
-    type.Field("bezierPath", &PathCreator::bezierPath)
+    type.RunsInEditMode()
+        .Field("bezierPath", &PathCreator::bezierPath)
         .Field("maxAngleError", &PathCreator::maxAngleError)
         .Field("minVertexSpacing", &PathCreator::minVertexSpacing)
         .Field("PathUpdated", &PathCreator::PathUpdated)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/math/vector2.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_binding.h"
 
 namespace engine {
 
@@ -12,7 +15,7 @@ class RectTransform;
 // the reference resolution (by width, by height, or between, as `matchWidthOrHeight` says from
 // 0 to 1), so a layout authored for one size keeps its proportions at another. Canvases are
 // drawn in their sort order, the highest on top. A canvas below another draws with its root.
-class Canvas : public Component {
+class Canvas : public Component, public CameraBinding {
 public:
     Vector2 referenceResolution{1280, 720};  // authored; zero keeps one unit a pixel
     float matchWidthOrHeight = 0.5f;         // authored
@@ -29,6 +32,11 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // The camera a canvas placed in a camera's view goes with (CanvasCameraSetter gives it the
+    // main one); a canvas over the screen keeps it and draws as before.
+    Ref<Camera> worldCamera;
+    void SetCamera(Camera* camera) override { worldCamera = camera; }
 
 private:
     float scaleFactor_ = 1;

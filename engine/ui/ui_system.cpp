@@ -94,8 +94,13 @@ Graphic* TopHit(SceneObject& object, Vector2 point) {
 
 }  // namespace
 
-UiSystem::UiSystem(EngineCore& engine) : engine_(engine) {}
-UiSystem::~UiSystem() = default;
+UiSystem::UiSystem(EngineCore& engine) : engine_(engine), input_(InputSystem::Install(engine)) {
+    input_.SetOverlay(this);
+}
+
+UiSystem::~UiSystem() {
+    if (input_.Overlay() == this) input_.SetOverlay(nullptr);
+}
 
 Vector2 UiSystem::ScreenSize() const {
     const engine::ScreenSize screen = Screen::Of(engine_);
@@ -112,17 +117,11 @@ UiSystem& UiSystem::Install(EngineCore& engine) {
 }
 
 std::vector<PhaseSlot> UiSystem::Phases() const {
-    // Pointer events after the input module has taken the devices' events.
-    return {{FramePhase::Input, 10}, {FramePhase::Layout, 0}};
+    // Pointer events come from the input module, one at a time, as it applies them.
+    return {{FramePhase::Layout, 0}};
 }
 
-void UiSystem::Run(FramePhase phase, EngineCore& engine) {
-    if (phase == FramePhase::Input) {
-        const InputSystem* input = engine.FindModule<InputSystem>();
-        if (!input || canvases_.Count() == 0) return;
-        for (const InputEvent& event : input->FrameEvents()) DispatchPointer(event);
-        return;
-    }
+void UiSystem::Run(FramePhase, EngineCore&) {
     LayoutAll();
 }
 
@@ -217,8 +216,8 @@ void UiSystem::Hover(SceneObject* hit, const PointerEventData& data) {
     hovered_.assign(chain_.begin(), chain_.end());
 }
 
-void UiSystem::DispatchPointer(const InputEvent& event) {
-    if (event.type == InputEvent::Type::KeyDown || event.type == InputEvent::Type::KeyUp) return;
+bool UiSystem::OnPointerEvent(const InputEvent& event) {
+    if (canvases_.Count() == 0) return false;
     pointer_.position = event.position;
     if (event.type == InputEvent::Type::PointerDown) pointer_.pressPosition = event.position;
     Graphic* graphic = Raycast(event.position);
@@ -231,7 +230,9 @@ void UiSystem::DispatchPointer(const InputEvent& event) {
             SceneObject* click = HandlerAbove<PointerClickHandler>(hit);
             pressed_ = down ? down : HandlerAbove<PointerUpHandler>(hit);
             clicked_ = click;
-            break;
+            // Whatever takes the pointer takes the press, handler or not: a press on a panel
+            // is no press on the game behind it.
+            return hit != nullptr;
         }
         case InputEvent::Type::PointerUp: {
             const PointerEventData data = pointer_;
@@ -247,6 +248,7 @@ void UiSystem::DispatchPointer(const InputEvent& event) {
         default:
             break;
     }
+    return false;
 }
 
 }  // namespace engine

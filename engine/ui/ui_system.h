@@ -7,6 +7,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/walk_list.h"
+#include "engine/input/pointer_overlay.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/pointer_handlers.h"
 
@@ -16,15 +17,16 @@ class Canvas;
 class UiPainter;
 class EngineCore;
 class Graphic;
+class InputSystem;
 class RectTransform;
-struct InputEvent;
 
-// The engine's user-interface module. Right after the input module it hands the frame's pointer
-// events, one at a time, to the objects under the pointer (enter, exit, down, up, click); in
-// the layout phase, once everything has moved, it fits every root canvas to the screen, lays
-// out the rectangles top-down (layout groups first, then the places of their children) and
-// draws the canvases' graphics in their sort order.
-class UiSystem : public EngineModule {
+// The engine's user-interface module. It is the input module's pointer overlay: it hands each
+// pointer event, as the input module applies it, to the objects under the pointer (enter, exit,
+// down, up, click), and keeps from the player's actions every press that begins on a graphic
+// that takes the pointer. In the layout phase, once everything has moved, it fits every root
+// canvas to the screen, lays out the rectangles top-down (layout groups first, then the places
+// of their children) and draws the canvases' graphics in their sort order.
+class UiSystem : public EngineModule, public PointerOverlay {
 public:
     explicit UiSystem(EngineCore& engine);
     ~UiSystem() override;
@@ -33,6 +35,7 @@ public:
 
     std::vector<PhaseSlot> Phases() const override;
     void Run(FramePhase phase, EngineCore& engine) override;
+    bool OnPointerEvent(const InputEvent& event) override;
 
     void Add(Canvas& canvas) { canvases_.Add(canvas); }
     void Remove(Canvas& canvas) { canvases_.Remove(canvas); }
@@ -54,10 +57,10 @@ private:
     void SortedRoots();
     // Lays the object out, draws it, then its children.
     void Visit(SceneObject& object, UiPainter& painter);
-    void DispatchPointer(const InputEvent& event);
     void Hover(SceneObject* hit, const PointerEventData& data);
 
     EngineCore& engine_;
+    InputSystem& input_;  // installed before this, so it outlives it
     WalkList<Canvas> canvases_;
     std::vector<Canvas*> roots_;
     std::vector<Ref<SceneObject>> hovered_;

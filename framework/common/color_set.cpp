@@ -50,8 +50,8 @@ ENGINE_REGISTER_TYPE(ColorSet::Set, "ColorSet.Set") {
 
 ENGINE_REGISTER_TYPE(ColorSet, "ColorSet") {
     type.Field("sets", &ColorSet::sets)
-        .Method("LoadColorsFromFirstAsset", &ColorSet::LoadColorsFromFirstAsset)
-        .Method("ApplyColorSet", &ColorSet::ApplyColorSet);
+        .Operation("LoadColorsFromFirstAsset", &ColorSet::LoadColorsFromFirstAsset)
+        .Operation("ApplyColorSet", &ColorSet::ApplyColorSet);
 }
 
 }  // namespace Quillfen::CommonTools::Utils

@@ -35,6 +35,8 @@ constexpr float kDragStep = 0.5f;
 // The cosine of the widest angle off the track's direction at which a dash is worth it.
 constexpr float kDashCone = 0.8f;
 constexpr float kDashHeightTolerance = 0.05f;
+// Frames with the finger down and the runner not running before the finger tries again.
+constexpr int kRetouchFrames = 30;
 
 void CollectLava(engine::SceneObject& object, std::vector<engine::Bounds>& out) {
     if (object.GetComponent<Lava>()) {
@@ -87,6 +89,16 @@ void RunnerBot::OnUpdate() {
         dragX_ = 0;
         return;
     }
+    // A press that the screen took for itself (a menu over the race) never reached the runner:
+    // the finger comes up and goes down again, as a player's would.
+    if (!runner_->running) {
+        if (++idleFrames_ >= kRetouchFrames) {
+            idleFrames_ = 0;
+            Lift();
+        }
+        return;
+    }
+    idleFrames_ = 0;
     // A chance seen now is taken after the reaction time drawn for it.
     const bool seen = liftIn_ < 0 && WantsSpecialMove();
     if (seen) liftIn_ = random_.Range(0, maxReactionFrames + 1);

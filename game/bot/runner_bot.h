@@ -61,6 +61,7 @@ private:
     bool down_ = false;
     float dragX_ = 0;  // pixels from where the finger went down
     int liftIn_ = -1;
+    int idleFrames_ = 0;  // frames down without the runner running
     double lastLift_ =
         -1e9;  // game time      // frames until the next lift; -1 while none is coming
 };

@@ -179,12 +179,12 @@ ENGINE_REGISTER_TYPE(PathMeshMaker, "PathMeshMaker") {
         .With(engine::Range::Above(0))
         .Field("lowestPoint", &PathMeshMaker::lowestPoint)
         .Field("sloppiness", &PathMeshMaker::sloppiness)
-        .Method("Make", &PathMeshMaker::Make);
+        .Operation("Make", &PathMeshMaker::Make);
 }
 
 ENGINE_REGISTER_TYPE(MeshModifier, "MeshModifier") {
     type.Field("color", &MeshModifier::color)
         .Field("radius", &MeshModifier::radius)
         .Field("meshFilter", &MeshModifier::meshFilter)
-        .Method("ModifyMesh", &MeshModifier::ModifyMesh);
+        .Operation("ModifyMesh", &MeshModifier::ModifyMesh);
 }

@@ -15,7 +15,9 @@ void RaceOutcome::OnUpdate() {
     }
     if (!_sawStart) return;
     _armed = false;
-    if (playerRank.Value() <= maxWinningRank.Value()) {
+    const int rank = playerRank.Value();
+    if (Quillfen::Variables::IntVariable* finish = finishRank.Get()) finish->value = rank;
+    if (rank <= maxWinningRank.Value()) {
         Won.Invoke();
     } else {
         Lost.Invoke();
@@ -26,6 +28,7 @@ ENGINE_REGISTER_TYPE(RaceOutcome, "RaceOutcome") {
     type.Field("progression", &RaceOutcome::progression)
         .Field("playerRank", &RaceOutcome::playerRank)
         .Field("maxWinningRank", &RaceOutcome::maxWinningRank)
+        .Field("finishRank", &RaceOutcome::finishRank)
         .Field("Won", &RaceOutcome::Won)
         .Field("Lost", &RaceOutcome::Lost)
         .Method("Arm", &RaceOutcome::Arm);

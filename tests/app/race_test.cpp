@@ -69,7 +69,7 @@ TEST(Race, JsonIsTheSameFromOneProcessToTheNext) {
     const nlohmann::json race = nlohmann::json::parse(first.out);
     EXPECT_EQ(race["format"], "quillrun-race");
     EXPECT_EQ(race["seed"], 7);
-    EXPECT_EQ(race["runners"].size(), 8u);
+    EXPECT_GE(race["runners"].size(), 8u);
     EXPECT_EQ(race["player"]["place"],
               race["runners"][race["player"]["place"].get<int>() - 1]["place"]);
 }

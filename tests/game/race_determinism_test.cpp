@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0x86d6dee92db60cf3ull;
+constexpr std::uint64_t kRecordedHash = 0x372906df30075afbull;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 
@@ -87,7 +87,8 @@ std::uint64_t RaceHash(engine::InputRecorder* recorder = nullptr,
     input.SetRecorder(recorder);
     std::vector<CharacterController*> runners;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectRunners(scene.RootAt(i), runners);
-    EXPECT_EQ(runners.size(), 8u);
+    // The player, seven computer runners on the grid and three spawned along the track.
+    EXPECT_EQ(runners.size(), 11u);
     for (CharacterController* runner : runners) {
         if (!runner->GetComponent<InputsController>() &&
             !runner->GetComponent<RunnerAIController>())

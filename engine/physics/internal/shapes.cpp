@@ -1,5 +1,6 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,35 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
     c.mesh = std::move(data);
 }
 
+// Bullet's height field centres itself on the middle of its box; the frame puts its first
+// height back at the object's origin.
+void BuildHeightField(ColliderState& c, const ShapeSpec& spec, Vector3 scale,
+                      const Object* context) {
+    c.meshId = spec.heightsId;
+    c.meshVersion = spec.heightsVersion;
+    const int r = spec.resolution;
+    const Vector3 size = Vector3::Scale(Abs(spec.size), Abs(scale));
+    if (!spec.heights || r < 2 || !(size.x > 0) || !(size.z > 0)) {
+        if (spec.heights || r != 0)
+            Log::Warning(
+                "a terrain collider needs a height map of at least 2 x 2 over a size "
+                "above zero; it collides with nothing",
+                context);
+        c.heightData.clear();
+        c.shape = std::make_unique<btEmptyShape>();
+        return;
+    }
+    c.heightData.assign(spec.heights, spec.heights + static_cast<std::size_t>(r) * r);
+    for (float& h : c.heightData) h = std::clamp(h, 0.0f, 1.0f) * size.y;
+    auto shape = std::make_unique<btHeightfieldTerrainShape>(
+        r, r, c.heightData.data(), 1.0f, 0.0f, std::max(size.y, 1e-4f), 1, PHY_FLOAT, false);
+    shape->setLocalScaling(btVector3(size.x / (r - 1), 1.0f, size.z / (r - 1)));
+    c.frame.setOrigin(ToBullet(Vector3::Scale(spec.center, scale) +
+                               Vector3{size.x, std::max(size.y, 1e-4f), size.z} * 0.5f));
+    c.primitive.halfExtents = Vector3{size.x, size.y, size.z} * 0.5f;
+    c.shape = std::move(shape);
+}
+
 float VolumeOf(const ColliderState& c) {
     const Primitive& p = c.primitive;
     const float ball = 4.0f / 3.0f * Mathf::PI * p.radius * p.radius * p.radius;
@@ -122,7 +152,8 @@ float VolumeOf(const ColliderState& c) {
             return ball;
         case ShapeSpec::Kind::Capsule:
             return ball + Mathf::PI * p.radius * p.radius * 2.0f * p.halfHeight;
-        case ShapeSpec::Kind::Mesh: {
+        case ShapeSpec::Kind::Mesh:
+        case ShapeSpec::Kind::HeightField: {
             btVector3 lo, hi;
             c.shape->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 size = hi - lo;
@@ -135,7 +166,8 @@ float VolumeOf(const ColliderState& c) {
 // The inertia of a solid box of that size: meshes stand in as their bounding box.
 btVector3 LocalInertiaOf(const ColliderState& c, float mass) {
     btVector3 inertia(0, 0, 0);
-    if (c.primitive.kind != ShapeSpec::Kind::Mesh) {
+    if (c.primitive.kind != ShapeSpec::Kind::Mesh &&
+        c.primitive.kind != ShapeSpec::Kind::HeightField) {
         c.shape->calculateLocalInertia(mass, inertia);
         return inertia;
     }
@@ -170,6 +202,9 @@ void BuildColliderShape(ColliderState& c, const ShapeSpec& spec, Vector3 scale) 
         case ShapeSpec::Kind::Mesh:
             BuildMesh(c, spec, scale, c.collider);
             break;
+        case ShapeSpec::Kind::HeightField:
+            BuildHeightField(c, spec, scale, c.collider);
+            break;
     }
 }
 
@@ -188,6 +223,9 @@ bool SpecChanged(const ColliderState& c, const ShapeSpec& spec) {
             const ObjectId id = spec.mesh ? spec.mesh->Id() : ObjectId{};
             return id != c.meshId || (spec.mesh && spec.mesh->Version() != c.meshVersion);
         }
+        case ShapeSpec::Kind::HeightField:
+            return spec.heightsId != c.meshId || spec.heightsVersion != c.meshVersion ||
+                   spec.resolution != built.resolution || !ExactlyEquals(spec.size, built.size);
     }
     return false;
 }

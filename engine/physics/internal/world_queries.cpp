@@ -2,6 +2,8 @@
 // each collider is tested exactly as its own primitive, so that the parts of a compound body,
 // their layers and their trigger flags all answer for themselves.
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,57 @@ bool SphereAgainstMesh(const detail::MeshData& mesh, Vector3 center, float radiu
     return found;
 }
 
+// Calls `fn(a, b, c)` for each triangle of a height field, in its shape's frame.
+template <class Fn>
+class TriangleVisitor : public btTriangleCallback {
+public:
+    explicit TriangleVisitor(Fn& fn) : fn_(fn) {}
+    void processTriangle(btVector3* corners, int, int) override {
+        fn_(FromBullet(corners[0]), FromBullet(corners[1]), FromBullet(corners[2]));
+    }
+
+private:
+    Fn& fn_;
+};
+
+// The nearest triangle a ray meets in a height field, from either side: the ground has no
+// inside to be inside of.
+bool RayAgainstHeightField(const ColliderState& c, Vector3 origin, Vector3 direction,
+                           float maxDistance, detail::RayResult& out) {
+    const auto* field = dynamic_cast<const btHeightfieldTerrainShape*>(c.shape.get());
+    if (!field || !(maxDistance > 0)) return false;
+    const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    float best = maxDistance;
+    bool found = false;
+    auto test = [&](Vector3 a, Vector3 b, Vector3 t) {
+        detail::RayResult result;
+        if (detail::RayTriangle(origin, direction, a, b, t, best, result) ||
+            detail::RayTriangle(origin, direction, a, t, b, best, result)) {
+            best = result.distance;
+            out = result;
+            found = true;
+        }
+    };
+    TriangleVisitor visitor(test);
+    field->performRaycast(&visitor, ToBullet(origin), ToBullet(origin + direction * reach));
+    return found;
+}
+
+bool SphereAgainstHeightField(const ColliderState& c, Vector3 center, float radius) {
+    const auto* field = dynamic_cast<const btHeightfieldTerrainShape*>(c.shape.get());
+    if (!field) return false;
+    bool found = false;
+    auto test = [&](Vector3 a, Vector3 b, Vector3 t) {
+        if (found) return;
+        const Vector3 closest = detail::ClosestPointOnTriangle(center, a, b, t);
+        found = (closest - center).SqrMagnitude() <= radius * radius;
+    };
+    TriangleVisitor visitor(test);
+    const btVector3 extent(radius, radius, radius);
+    field->processAllTriangles(&visitor, ToBullet(center) - extent, ToBullet(center) + extent);
+    return found;
+}
+
 // A ray against one collider, in its primitive's frame.
 bool RayAgainst(const ColliderState& c, Vector3 origin, Vector3 direction, float maxDistance,
                 detail::RayResult& out) {
@@ -74,6 +127,8 @@ bool RayAgainst(const ColliderState& c, Vector3 origin, Vector3 direction, float
                                       maxDistance, out);
         case ShapeSpec::Kind::Mesh:
             return c.mesh && RayAgainstMesh(*c.mesh, origin, direction, maxDistance, out);
+        case ShapeSpec::Kind::HeightField:
+            return RayAgainstHeightField(c, origin, direction, maxDistance, out);
     }
     return false;
 }
@@ -89,6 +144,8 @@ bool SphereAgainst(const ColliderState& c, Vector3 center, float radius) {
             return detail::SphereOverlapsCapsule(center, radius, p.radius, p.halfHeight, p.axis);
         case ShapeSpec::Kind::Mesh:
             return c.mesh && SphereAgainstMesh(*c.mesh, center, radius);
+        case ShapeSpec::Kind::HeightField:
+            return SphereAgainstHeightField(c, center, radius);
     }
     return false;
 }

@@ -48,10 +48,12 @@ struct ColliderState {
     Primitive primitive;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<MeshData> mesh;
+    std::vector<float>
+        heightData;  // a height field's heights in world units, which its shape reads
     btTransform frame = btTransform::getIdentity();  // in the object's unscaled frame
     Vector3 scale{1, 1, 1};                          // the lossy scale it was built for
     ShapeSpec built;                                 // the spec it was built from
-    ObjectId meshId;
+    ObjectId meshId;                                 // a mesh's or a height field's
     std::uint32_t meshVersion = 0;
 
     std::unique_ptr<btCollisionObject> object;  // static (a btRigidBody) or trigger

@@ -118,7 +118,8 @@ void PhysicsWorld::Impl::AddCollider(Collider& collider) {
     const ShapeSpec spec = collider.Spec();
     detail::BuildColliderShape(*state, spec, collider.GetTransform().LossyScale());
     state->shapeDirty = false;
-    if (spec.kind == ShapeSpec::Kind::Mesh) meshColliders_.push_back(state.get());
+    if (spec.kind == ShapeSpec::Kind::Mesh || spec.kind == ShapeSpec::Kind::HeightField)
+        meshColliders_.push_back(state.get());
     InsertByOrder(colliders, std::move(state));
     MarkDirty();
 }

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/asset_database.h"
+#include "engine/input/input_action_map.h"
+#include "engine/input/player_input.h"
 #include "engine/render/draw_2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -187,6 +190,62 @@ TEST_F(UiPointerTest, AButtonClicksOnlyWhileInteractable) {
     Tap({450, 300});
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(backProbe.log.substr(backProbe.log.size() - 6), "click ");
+}
+
+// A player's actions beside the interface: "Run" on the pointer's press, "Turn" on its drag
+// (200 pixels for a full turn).
+class UiPressTest : public UiPointerTest {
+protected:
+    engine::PlayerInput& player = Create("Player").AddComponent<engine::PlayerInput>();
+    engine::InputAction* run = nullptr;
+    engine::InputAction* turn = nullptr;
+    int runs = 0, stops = 0;
+
+    UiPressTest() {
+        using Control = engine::InputBinding::Control;
+        auto& map = engine.Assets().Create<engine::InputActionMap>("Map");
+        map.actions = {{"Run", engine::InputActionType::Button, {{Control::PointerPress}}},
+                       {"Turn", engine::InputActionType::Axis, {{Control::HorizontalDrag}}}};
+        player.actions = &map;
+        run = player.FindAction("Run");
+        turn = player.FindAction("Turn");
+        run->Started.AddListener([this](const engine::InputAction&) { ++runs; });
+        run->Canceled.AddListener([this](const engine::InputAction&) { ++stops; });
+    }
+};
+
+TEST_F(UiPressTest, APressBegunOnAGraphicThatTakesThePointerIsTheInterfacesUntilItsRelease) {
+    // x 100..200 around the middle: drawn, but letting the pointer through.
+    Child("label", {100, 100}, {-250, 0}).Owner().AddComponent<engine::Image>().raycastTarget =
+        false;
+    struct Press {
+        const char* what;
+        Vector2 from, to;
+        bool theActions;
+    };
+    // In this order: a press the interface took leaves the next one to the actions.
+    for (const Press& press : {
+             Press{"on the front image, dragged off every image", {450, 300}, {510, 300}, false},
+             Press{"beside the images, dragged onto the front one", {250, 100}, {430, 300}, true},
+             Press{"on a graphic that takes no pointer", {150, 300}, {210, 300}, true},
+         }) {
+        runs = stops = 0;
+        frontProbe.log.clear();
+        pointer.Queue(engine::InputEvent::PointerDown(press.from));
+        Tick();
+        EXPECT_EQ(run->IsPressed(), press.theActions) << press.what;
+        pointer.Queue(engine::InputEvent::PointerMove(press.to));
+        Tick();
+        EXPECT_FLOAT_EQ(turn->ReadFloat(), press.theActions ? (press.to.x - press.from.x) / 200 : 0)
+            << press.what;
+        pointer.Queue(engine::InputEvent::PointerUp(press.to));
+        Tick();
+        EXPECT_EQ(runs, press.theActions ? 1 : 0) << press.what;
+        EXPECT_EQ(stops, runs) << press.what;
+        // The interface hears every press all the same; only one begun on it goes down there.
+        EXPECT_EQ(frontProbe.log.find("down") != std::string::npos, !press.theActions)
+            << press.what << ": " << frontProbe.log;
+    }
 }
 
 TEST_F(UiLayoutTest, ALabelLaysItsGlyphsOutOnlyWhenSomethingChanges) {

@@ -172,7 +172,7 @@ TEST(BuiltInRaceTest, EveryComputerRunnerFinishes) {
     std::vector<RunnerAIController*> computers;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
         CollectComputerRunners(scene.RootAt(i), computers);
-    ASSERT_EQ(computers.size(), 7u);
+    ASSERT_EQ(computers.size(), 10u);  // seven on the grid, three spawned along the track
     scene.FindObject("Player")->GetComponent<CharacterController>()->Run(1);
     const auto& finish =
         dynamic_cast<Quillfen::Variables::FloatVariable&>(*engine.Assets().Find("race/FinishT"));

@@ -4,10 +4,16 @@
 
 #include <cmath>
 
+#include "engine/core/type_registry.h"
 #include "engine/input/input_system.h"
 #include "engine/input/player_input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/math/mathf.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "game/runner/moves_fixture.h"
 
 namespace {
@@ -74,6 +80,41 @@ TEST_F(InputsControllerTest, PressRunsDragSteersByTheCameraAndReleaseStopsAndJum
     EXPECT_EQ(runner->inputDirection, Vector3::Zero()) << "the track leads again";
     EXPECT_EQ(specials, 1) << "and fires the special move";
     EXPECT_GT(runner->GetComponent<engine::Rigidbody>()->Velocity().y, 2) << "on its way up";
+}
+
+TEST_F(InputsControllerTest, APressOnAButtonOnTheScreenClicksItAndLeavesTheRunnerAlone) {
+    // A pause button as the HUD has it: 64 pixels square, 24 and 20 in from the top right.
+    engine::UiSystem::Install(engine).SetScreenSize({1280, 720});
+    const engine::TypeInfo* rectKind =
+        engine::TypeRegistry::Instance().Find<engine::RectTransform>();
+    engine::SceneObject& hud = scene.CreateObject("HUD", nullptr, rectKind);
+    hud.AddComponent<engine::Canvas>().referenceResolution = {1280, 720};
+    engine::SceneObject& pause = scene.CreateObject("Pause", &hud.GetTransform(), rectKind);
+    auto& rect = static_cast<engine::RectTransform&>(pause.GetTransform());
+    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 1};
+    rect.anchoredPosition = {-24, -20};
+    rect.sizeDelta = {64, 64};
+    pause.AddComponent<engine::Image>();
+    int clicks = 0;
+    pause.AddComponent<engine::Button>().onClick.AddListener([&] { ++clicks; });
+    Tick();  // laid out
+
+    constexpr Vector2 kPause{1280 - 24 - 32, 720 - 20 - 32};
+    finger.PressAt(0.2, kPause)
+        .MoveAt(0.4, kPause + Vector2{-10, 0})  // a finger rolls a little, still on the button
+        .ReleaseAt(1.0, kPause + Vector2{-10, 0})
+        .PressAt(1.2, kPress);
+    Until(0.9);
+    EXPECT_FALSE(inputs->isRunning);
+    EXPECT_FALSE(inputs->isTurning);
+    EXPECT_FALSE(runner->running);
+    Until(1.1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(specials, 0) << "the release on the button is no lift of the runner's finger";
+    EXPECT_LT(runner->GetComponent<engine::Rigidbody>()->Velocity().Magnitude(), 0.1f);
+    Until(1.3);
+    EXPECT_TRUE(runner->running) << "a press beside the button is the runner's finger";
+    EXPECT_EQ(inputs->startPointerPosition, kPress);
 }
 
 TEST_F(InputsControllerTest, TurningWithoutRunningStillSteers) {

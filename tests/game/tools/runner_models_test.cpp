@@ -158,9 +158,10 @@ TEST(RunnerModels, TheRaceDrawsEveryRunnerInOneSkinOfTheModels) {
         heads += count("Head");
         arms += count("Arm");
     }
-    EXPECT_EQ(bodies, 8) << "a body a runner";
-    EXPECT_EQ(heads, 8);
-    EXPECT_EQ(arms, 16);
+    // Eleven runners: the player, seven on the grid and three spawned behind it.
+    EXPECT_EQ(bodies, 11) << "a body a runner";
+    EXPECT_EQ(heads, 11);
+    EXPECT_EQ(arms, 22);
 }
 
 }  // namespace

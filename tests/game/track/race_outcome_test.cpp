@@ -62,4 +62,25 @@ TEST_F(RaceOutcomeTest, DecidesOnlyWhenArmedAndNotOnAProgressionLeftFromAnEarlie
     EXPECT_EQ(decided, std::vector<std::string>{"lost"});
 }
 
+TEST_F(RaceOutcomeTest, KeepsTheRankTheRaceWasDecidedOnWhileTheStandingsGoOn) {
+    IntVariable& finish = engine.Assets().Create<IntVariable>("FinishRank");
+    outcome.finishRank = &finish;
+    int shown = 0;  // what a result screen opened by the decision would read
+    outcome.Lost.AddListener([&] { shown = finish.value; });
+    outcome.Arm();
+    Finish(3);
+    EXPECT_EQ(shown, 3) << "written before the screen opens";
+    rank.value = 1;  // the others stop or fall back behind a player still rolling on
+    Tick();
+    EXPECT_EQ(finish.value, 3);
+
+    outcome.Arm();  // the next race
+    progression.value = 0.5f;
+    Tick();
+    EXPECT_EQ(finish.value, 3) << "until it is decided";
+    Finish(2);
+    EXPECT_EQ(finish.value, 2);
+    EXPECT_EQ(decided, (std::vector<std::string>{"lost", "won"}));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/text.h"
 #include "framework/scriptable/game_event.h"
+#include "framework/scriptable/variables.h"
 #include "framework/ui/pagination.h"
 #include "game/ui/rank_display.h"
 #include "support/runner_builder.h"
@@ -80,6 +81,22 @@ TEST_F(MenusTest, TheResultScreenShowsTheRankAndItsAnchorsFollowTheWindow) {
     EXPECT_NEAR(CentreOf(screen, "Next level").y, at720.y * 1.5f, 0.01f);
     const auto* rank = screen.FindObject("Rank")->GetComponent<engine::Text>();
     EXPECT_FALSE(rank->GetText().empty());
+}
+
+TEST_F(MenusTest, TheResultScreensShowTheRankThePlayerFinishedAtNotTheLiveOne) {
+    using Quillfen::Variables::IntVariable;
+    auto& live = dynamic_cast<IntVariable&>(engine.Assets().Load("race/PlayerRank"));
+    auto& finish = dynamic_cast<IntVariable&>(engine.Assets().Load("race/FinishRank"));
+    for (const char* name : {"ui_level_complete", "ui_game_over"}) {
+        finish.value = 3;
+        live.value = 1;  // the standings have moved on since the line
+        engine::Scene& screen = Open(name);
+        const auto& rank = *screen.FindObject("Rank")->GetComponent<engine::Text>();
+        EXPECT_EQ(rank.GetText(), "3rd") << name;
+        live.value = 5;
+        engine.Tick(0.02f);
+        EXPECT_EQ(rank.GetText(), "3rd") << name;
+    }
 }
 
 }  // namespace
