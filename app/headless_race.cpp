@@ -171,6 +171,11 @@ private:
         t.runner = &runner;
         t.follower = runner.GetComponent<PathFollower>();
         t.result.name = runner.Owner().Name();
+        // Runners spawned from one template share its name: the results tell them apart.
+        int same = 0;
+        for (const Tracked& other : tracked_)
+            if (other.result.name.rfind(t.result.name, 0) == 0 && &other != &t) ++same;
+        if (same > 0) t.result.name += fmt::format(" ({})", same + 1);
         t.result.player = runner.GetComponent<InputsController>() != nullptr;
         t.order = static_cast<int>(tracked_.size());
         RunnerResult* result = &t.result;  // tracked_ was reserved: no move
