@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/balance.h"
 #include "app/content_dir.h"
 #include "app/edit.h"
 #include "app/play.h"
 #include "app/prefs.h"
+#include "app/race.h"
 #include "app/tool_bake_navmesh.h"
 #include "app/tool_call.h"
 #include "app/tool_make_models.h"
@@ -44,6 +46,12 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
 
     PrefsOptions prefs;
     AddPrefsCommand(app, prefs);
+
+    RaceOptions race;
+    AddRaceCommand(app, race);
+
+    BalanceOptions balance;
+    AddBalanceCommand(app, balance);
 
     EditOptions edit;
     std::vector<float> editFrom, editTo;
@@ -156,6 +164,8 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     if (*makeModels) return RunMakeModels(ContentDir(modelsContent), std::cout, std::cerr);
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
+    if (app.got_subcommand("race")) return RunRaceCommand(race, std::cout, std::cerr);
+    if (app.got_subcommand("balance")) return RunBalanceCommand(balance, std::cout, std::cerr);
     return RunPlay(play, openDisplay);
 }
 

@@ -33,6 +33,7 @@
 #include "framework/scene/life_cycle_manager.h"
 #include "framework/scriptable/variables.h"
 #include "game/ai/runner_ai_controller.h"
+#include "game/bot/runner_bot.h"
 #include "game/runner/character_controller.h"
 #include "game/runner/headless_touch.h"
 #include "game/runner/inputs_controller.h"
@@ -158,9 +159,10 @@ public:
             const bool byTouch = runner->GetComponent<InputsController>() != nullptr;
             touched |= byTouch;
             if (!byTouch && !runner->GetComponent<RunnerAIController>()) runner->Run(1);
+            if (byTouch && options_.bot) runner->Owner().AddComponent<RunnerBot>();
             counts.Listen(*runner);
         }
-        if (touched && scriptFinger_) {
+        if (touched && scriptFinger_ && !options_.bot) {
             ScriptHeadlessTouch(input_.AddSource<engine::ScriptedInput>(), options_.seconds,
                                 engine_.GetClock().unscaledTime);
         }
@@ -326,11 +328,14 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
     CLI::Option* record = command.add_option(
         "--record", options.recordFile,
         "Write every frame's time step and input of the race to FILE (JSON lines), to replay");
+    CLI::Option* bot = command.add_flag(
+        "--bot", options.bot, "Let the bot play the player's runner, in the window or headless");
     command
         .add_option("--replay", options.replayFile,
                     "Play a recording made with --record: its scene, seed and time steps, "
                     "so the race runs as it did, bit for bit")
         ->excludes(record)
+        ->excludes(bot)
         ->excludes(scene)
         ->excludes(seed)
         ->excludes(fps)

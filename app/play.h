@@ -28,6 +28,7 @@ struct PlayOptions {
     std::uint64_t seed = 0;   // the engine's random numbers: the same seed, the same race
     std::string recordFile;   // where to write the race's input, when set
     std::string replayFile;   // a recording to play instead of the built-in touch
+    bool bot = false;         // the bot plays the player's runner
     // The window's: none at all (--headless), else one when a display is present or a
     // screenshot is asked for.
     bool headless = false;

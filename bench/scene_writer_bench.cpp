@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/content/scene_file.h"
-#include "engine/runtime/engine.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {

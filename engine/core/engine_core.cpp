@@ -1,6 +1,7 @@
 #include "engine/core/engine_core.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/asset.h"
@@ -13,9 +14,10 @@ namespace engine {
 namespace {
 
 // Engines alive, oldest first, and the frames running, innermost last: Current() reads them.
-// An engine lives on one thread, the main one, so no lock guards them.
-std::vector<EngineCore*> gAlive;
-std::vector<EngineCore*> gTicking;
+// An engine lives on the one thread that made it, so these are the thread's own, and engines
+// on other threads (a batch of races) never become current here.
+thread_local std::vector<EngineCore*> gAlive;
+thread_local std::vector<EngineCore*> gTicking;
 
 const LayerNames& CurrentLayerNames() {
     EngineCore* engine = EngineCore::TryCurrent();
@@ -26,8 +28,9 @@ const LayerNames& CurrentLayerNames() {
 
 namespace detail {
 std::size_t NextTypeSlot() {
-    static std::size_t next = 0;
-    return next++;
+    // Slots are handed out on first use, which may come on any engine's thread.
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace detail
 

@@ -146,7 +146,7 @@ private:
     // Which engine is current, worked out again whenever an engine is made, goes, or starts or
     // ends a frame.
     static void UpdateCurrent();
-    static inline EngineCore* current_ = nullptr;
+    static inline thread_local EngineCore* current_ = nullptr;
 
     struct PhaseEntry {
         int order;

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/core/ref.h"
 
 namespace engine {
 namespace {
 
+// Engines on other threads (a batch of races) log too: one lock keeps the sinks' list, the
+// console's settings and the lines themselves whole. It is recursive, as a sink may log or
+// detach itself while it writes.
 struct LogState {
+    std::recursive_mutex lock;
     std::vector<LogSink*> sinks;
     LogLevel consoleLevel = LogLevel::Info;
     int consoleMutes = 0;
@@ -54,6 +59,7 @@ void Log::Write(LogLevel level, std::string_view text, const Object* context) {
         entry.contextName = context->Name();
         entry.contextType = context->TypeName();
     }
+    std::lock_guard hold(State().lock);
     WriteConsole(entry);
     // A sink may detach itself while writing: walk a copy.
     const std::vector<LogSink*> sinks = State().sinks;
@@ -80,27 +86,33 @@ void Log::Exception(const std::exception& error, const Object* context) {
 }
 
 void Log::AddSink(LogSink* sink) {
+    std::lock_guard hold(State().lock);
     State().sinks.push_back(sink);
 }
 
 void Log::RemoveSink(LogSink* sink) {
+    std::lock_guard hold(State().lock);
     auto& sinks = State().sinks;
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
+    std::lock_guard hold(State().lock);
     State().consoleLevel = level;
 }
 void Log::SetConsoleEnabled(bool enabled) {
+    std::lock_guard hold(State().lock);
     State().consoleEnabled = enabled;
 }
 
 CapturedLog::CapturedLog(bool muteConsole) : muted_(muteConsole) {
+    std::lock_guard hold(State().lock);
     if (muted_) ++State().consoleMutes;
     Log::AddSink(this);
 }
 
 CapturedLog::~CapturedLog() {
+    std::lock_guard hold(State().lock);
     Log::RemoveSink(this);
     if (muted_) --State().consoleMutes;
 }

@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 #include <vector>
 
@@ -13,17 +15,24 @@
 namespace engine {
 namespace {
 
-// Which slots are free to hand out again, and how many hold a live object.
+// Which slots are free to hand out again, how many were ever handed out, and how many hold a
+// live object; the lock guards all three and every write to a slot.
 struct SlotUse {
+    std::mutex lock;
     std::vector<std::uint32_t> free;
+    std::uint32_t used = 1;  // slot 0 is "none"
     std::size_t live = 0;
 };
 
-constinit SlotUse gSlotUse;
+SlotUse& Use() {
+    // Never destroyed: objects of static storage may leave after it would have.
+    static SlotUse* use = new SlotUse();
+    return *use;
+}
 
 std::int64_t NextInstanceId() {
-    static std::int64_t next = 0;
-    return ++next;
+    static std::atomic<std::int64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::string Demangle(const char* mangled) {
@@ -35,35 +44,45 @@ std::string Demangle(const char* mangled) {
 
 }  // namespace
 
-constinit std::vector<ObjectTable::Slot> ObjectTable::slots_;
+std::atomic<ObjectTable::Slot*> ObjectTable::chunks_[std::size_t{1} << (32 - kChunkBits)];
 
 ObjectId ObjectTable::Add(Object* object) {
-    if (slots_.empty()) slots_.push_back(Slot{});  // slot 0, "none"
+    SlotUse& use = Use();
+    std::lock_guard hold(use.lock);
     std::uint32_t index;
-    if (!gSlotUse.free.empty()) {
-        index = gSlotUse.free.back();
-        gSlotUse.free.pop_back();
+    if (!use.free.empty()) {
+        index = use.free.back();
+        use.free.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back(Slot{});
+        index = use.used++;
+        std::atomic<Slot*>& chunk = chunks_[index >> kChunkBits];
+        if (!chunk.load(std::memory_order_relaxed))
+            chunk.store(new Slot[std::size_t{1} << kChunkBits], std::memory_order_release);
     }
-    slots_[index].object = object;
-    ++gSlotUse.live;
-    return ObjectId{index, slots_[index].generation};
+    Slot& slot = chunks_[index >> kChunkBits].load(std::memory_order_relaxed)[index & kChunkMask];
+    slot.object.store(object, std::memory_order_relaxed);
+    ++use.live;
+    return ObjectId{index, slot.generation.load(std::memory_order_relaxed)};
 }
 
 void ObjectTable::Remove(ObjectId id) {
-    if (id.slot == 0 || id.slot >= slots_.size()) return;
-    Slot& slot = slots_[id.slot];
-    if (slot.generation != id.generation) return;
-    slot.object = nullptr;
-    ++slot.generation;
-    gSlotUse.free.push_back(id.slot);
-    --gSlotUse.live;
+    if (id.slot == 0) return;
+    SlotUse& use = Use();
+    std::lock_guard hold(use.lock);
+    Slot* chunk = chunks_[id.slot >> kChunkBits].load(std::memory_order_relaxed);
+    if (!chunk) return;
+    Slot& slot = chunk[id.slot & kChunkMask];
+    if (slot.generation.load(std::memory_order_relaxed) != id.generation) return;
+    slot.object.store(nullptr, std::memory_order_relaxed);
+    slot.generation.fetch_add(1, std::memory_order_relaxed);
+    use.free.push_back(id.slot);
+    --use.live;
 }
 
 std::size_t ObjectTable::LiveCount() {
-    return gSlotUse.live;
+    SlotUse& use = Use();
+    std::lock_guard hold(use.lock);
+    return use.live;
 }
 
 Object::Object() : Object(std::string()) {}

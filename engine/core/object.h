@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,26 +29,37 @@ struct ObjectIdHash {
 class Object;
 
 // The process-wide table behind ObjectId: a slot per live object, reused with a new generation.
+// Engines on different threads share it (a batch of races, one engine a thread): adding and
+// removing take a lock, and the slots sit in chunks that never move once made, so that
+// following a link takes none. A slot is written only by the thread whose object it holds; a
+// stale id on another thread reads the slot's newer generation and finds nothing.
 class ObjectTable {
 public:
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
     // Every link is followed through here, so it is inline.
     static Object* Find(ObjectId id) noexcept {
-        if (id.slot == 0 || id.slot >= slots_.size()) return nullptr;
-        const Slot& slot = slots_[id.slot];
-        return slot.generation == id.generation ? slot.object : nullptr;
+        if (id.slot == 0) return nullptr;
+        const Slot* chunk = chunks_[id.slot >> kChunkBits].load(std::memory_order_acquire);
+        if (!chunk) return nullptr;
+        const Slot& slot = chunk[id.slot & kChunkMask];
+        return slot.generation.load(std::memory_order_relaxed) == id.generation
+                   ? slot.object.load(std::memory_order_relaxed)
+                   : nullptr;
     }
     static std::size_t LiveCount();
 
 private:
     struct Slot {
-        Object* object = nullptr;
-        std::uint32_t generation = 1;
+        std::atomic<Object*> object{nullptr};
+        std::atomic<std::uint32_t> generation{1};
     };
-    // Constant-initialised: it is there before any object of static storage is made, and is
-    // gone only after the last of them. Slot 0 is never handed out; it means "none".
-    static constinit std::vector<Slot> slots_;
+    static constexpr std::uint32_t kChunkBits = 16;
+    static constexpr std::uint32_t kChunkMask = (1u << kChunkBits) - 1;
+    // Enough chunks for every 32-bit slot number. Zero-initialised: it is there before any
+    // object of static storage is made; the chunks are never freed, so it outlives them all.
+    // Slot 0 is never handed out; it means "none".
+    static std::atomic<Slot*> chunks_[std::size_t{1} << (32 - kChunkBits)];
 };
 
 // Base of everything a link can point at: scene objects, components, scenes and shared assets.

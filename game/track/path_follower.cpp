@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/content/registration.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/spline/path_creator.h"
@@ -11,10 +12,14 @@
 using engine::EndOfPathInstruction;
 using engine::Vector3;
 
-std::unordered_map<engine::ObjectId, float, engine::ObjectIdHash>&
-PathFollower::PathCreatorWidths() {
-    static std::unordered_map<engine::ObjectId, float, engine::ObjectIdHash> widths;
-    return widths;
+namespace {
+struct PathCreatorWidthTable {
+    PathFollower::WidthTable widths;
+};
+}  // namespace
+
+PathFollower::WidthTable& PathFollower::PathCreatorWidths(engine::EngineCore& engine) {
+    return engine.Services().Emplace<PathCreatorWidthTable>().widths;
 }
 
 void PathFollower::OnStart() {
@@ -52,7 +57,7 @@ void PathFollower::FindClosestPath() {
 }
 
 float PathFollower::HalfWidthOf(const engine::PathCreator& path) {
-    auto& widths = PathCreatorWidths();
+    auto& widths = PathCreatorWidths(GetEngine());
     if (auto cached = widths.find(path.Id()); cached != widths.end()) return cached->second;
     engine::Ref<PathMeshMaker> track = path.GetComponent<PathMeshMaker>();
     const float half = track->Width() * 0.5f;  // every track path carries its mesh maker

@@ -50,9 +50,12 @@ public:
     void OnStart() override;
     void OnUpdate() override;
 
-    // Half the track width of every spline path a follower has selected, shared by all followers
-    // for the life of the process, so that a width is looked up on its object only once.
-    static std::unordered_map<engine::ObjectId, float, engine::ObjectIdHash>& PathCreatorWidths();
+    // Half the track width of every spline path a follower has selected, shared by all the
+    // followers of an engine for its life, so that a width is looked up on its object only
+    // once. Each engine keeps its own: engines racing side by side on other threads never
+    // share it.
+    using WidthTable = std::unordered_map<engine::ObjectId, float, engine::ObjectIdHash>;
+    static WidthTable& PathCreatorWidths(engine::EngineCore& engine);
 
 private:
     float HalfWidthOf(const engine::PathCreator& path);

@@ -58,7 +58,8 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndCli11sMessage) {
          "--screenshot: this program has no window to draw in"},
         {{"play", "--scene", "nowhere"},
          "--scene: the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
-         "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, turntable, yard"},
+         "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, hills, ridge, "
+         "turntable, yard"},
     };
     for (const Case& c : cases) {
         const Outcome run = Quillrun(c.args);

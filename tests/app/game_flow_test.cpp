@@ -15,6 +15,7 @@
 #include "engine/content/json_file.h"
 #include "engine/core/log.h"
 #include "engine/services/analytics_services.h"
+#include "support/program.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -25,53 +26,12 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-struct Outcome {
-    int code = -1;
-    std::string out, errors;
-};
+using testing_support::Outcome;
 
 // quillrun as a process of its own, as the player starts it.
 Outcome Program(std::vector<std::string> args) {
     args.insert(args.begin(), QUILLRUN_PROGRAM);
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::close(out[0]);
-        ::close(err[0]);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    Outcome run;
-    // Both pipes at once, so that neither fills while the other waits to be read.
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* texts[2] = {&run.out, &run.errors};
-    for (int open = 2; open > 0;) {
-        if (::poll(fds, 2, -1) < 0) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                texts[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testing_support::RunProgram(std::move(args));
 }
 
 // The same in this process, for tests that look at the log.
@@ -181,6 +141,24 @@ TEST_F(GameFlow, ALevelWonInOneRunIsPastInTheNextAndEachLeavesItsAnalyticsInOrde
     EXPECT_EQ(ReadFile(data / "engine_analytics.jsonl"), engineBefore);
     EXPECT_EQ(ReadFile(data / "publisher_analytics.jsonl"), sdkBefore);
     EXPECT_FALSE(fs::exists(data / "engine_analytics.queue.jsonl"));
+}
+
+TEST_F(GameFlow, TheBotWinsLevelZeroFromStartUpAndTheNextRunStartsAtLevelOne) {
+    // The game's own content, whose level is won with a place of 4 or better.
+    const std::vector<std::string> bot{"play",       "--headless",         "--bot",
+                                       "--content",  QUILLFEN_CONTENT_DIR, "--data-dir",
+                                       data.string()};
+    const Outcome first = Program(bot);
+    ASSERT_EQ(first.code, 0) << first.errors;
+    EXPECT_TRUE(Has(first.out, "scene 'Logo Quillfen' opens")) << first.out;
+    EXPECT_TRUE(Has(first.out, "Quillfen Runner: level 0 complete in ")) << first.out;
+
+    std::vector<std::string> next = bot;
+    next.insert(next.end(), {"--seconds", "6"});
+    const Outcome second = Program(next);
+    ASSERT_EQ(second.code, 0) << second.errors;
+    EXPECT_TRUE(Has(second.out, "scene 'hills' opens")) << second.out;
+    EXPECT_TRUE(Has(second.out, "of level 1 the player is at")) << second.out;
 }
 
 TEST_F(GameFlow, AChosenLevelIsPlayedWithoutChangingTheSavedOne) {

@@ -34,6 +34,12 @@ protected:
         fs::remove_all(copy / "assets" / "meshes");
     }
     void TearDown() override { fs::remove_all(copy); }
+    // The levels' tracks not made by the test itself, before the whole folder is checked.
+    void MakeTracks(std::initializer_list<const char*> levels) {
+        std::ostringstream out, errors;
+        for (const char* level : levels)
+            ASSERT_EQ(quillrun::RunMakeTrack(copy, level, "", out, errors), 0) << errors.str();
+    }
 };
 
 TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
@@ -48,6 +54,7 @@ TEST_F(ContentCopy, MakeTrackStoresTheMeshAndLinksItFromTheScene) {
                   std::string::npos)
             << "run " << run;
     }
+    MakeTracks({"hills", "ridge"});
     std::ostringstream out, errors;
     EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();
 }
@@ -57,8 +64,8 @@ TEST_F(ContentCopy, MakeTrackRefusesWhatItCannotDo) {
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "nowhere", "", out, errors), 2);
     EXPECT_EQ(errors.str(),
               "the project has no scene named 'nowhere'; its scenes are startup, Logo, Logo "
-              "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, turntable, "
-              "yard\n");
+              "Quillfen, game, ui_level_start, ui_level_complete, ui_game_over, race, hills, "
+              "ridge, turntable, yard\n");
     errors.str("");
     EXPECT_EQ(quillrun::RunMakeTrack(copy, "turntable", "", out, errors), 1);
     EXPECT_EQ(errors.str(), "scenes/turntable.json has no track mesh maker\n");
@@ -113,7 +120,7 @@ TEST_F(ContentCopy, MakeModelsWritesTheRunnersModelsThatTheSkinsDraw) {
                   ReadFile(fs::path(QUILLFEN_CONTENT_DIR) / "assets/models" /
                            (std::string(skin) + ".glb")));
     }
-    ASSERT_EQ(quillrun::RunMakeTrack(copy, "race", "", out, errors), 0) << errors.str();
+    MakeTracks({"race", "hills", "ridge"});
     EXPECT_EQ(quillrun::RunValidate(copy, out, errors), 0) << errors.str();
 
     fs::remove_all(copy);

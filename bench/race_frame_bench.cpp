@@ -1,0 +1,160 @@
+// A race frame of the whole game with 32 runners (the level's eight and copies of its first
+// computer runner; physics, the bot, the runners' AI, their animators, the standings), against
+// the bare physics of 32 capsules on the same track, side by side in one run. Each frame holds
+// exactly one physics step. Both are measured over the same stretch of the race, after its
+// first five seconds, and report the mean and longest frame and the heap allocations a frame.
+// The first five seconds are measured apart: the longest frame there against the median.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "app/headless_race.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/spline/path_creator.h"
+
+namespace {
+
+constexpr int kRunners = 32;
+constexpr float kStep = 0.02f;  // the project's fixed step: one physics step a frame
+constexpr double kWarmUp = 5, kMeasured = 20;
+
+using Clock = std::chrono::steady_clock;
+
+struct Frames {
+    std::vector<double> seconds;  // reserved before the race
+    long long allocations = 0;
+    void Report(benchmark::State& state, const char* prefix) const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        double total = 0;
+        for (double s : seconds) total += s;
+        const double mean = seconds.empty() ? 0 : total / static_cast<double>(seconds.size());
+        state.counters[std::string(prefix) + "mean_us"] = 1e6 * mean;
+        state.counters[std::string(prefix) + "max_us"] = sorted.empty() ? 0 : 1e6 * sorted.back();
+        state.counters[std::string(prefix) + "median_us"] =
+            sorted.empty() ? 0 : 1e6 * sorted[sorted.size() / 2];
+        state.counters[std::string(prefix) + "allocs_per_frame"] =
+            seconds.empty()
+                ? 0
+                : static_cast<double>(allocations) / static_cast<double>(seconds.size());
+    }
+};
+
+engine::ProjectSettings Project() {
+    return engine::LoadProject(QUILLFEN_CONTENT_DIR);
+}
+
+void BM_FullGameRaceFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        Frames opening, steady;
+        opening.seconds.reserve(1000);
+        steady.seconds.reserve(2000);
+        quillrun::RaceSetup setup;
+        setup.project = Project();
+        setup.scene = "race";
+        setup.bot = true;
+        setup.runners = kRunners;
+        setup.frameRate = 1 / kStep;
+        setup.maxSeconds = static_cast<float>(kWarmUp + kMeasured);
+        Clock::time_point start;
+        long long allocationsBefore = 0;
+        setup.beforeFrame = [&] {
+            allocationsBefore = AllocationCount();
+            start = Clock::now();
+        };
+        setup.afterFrame = [&](double raceSeconds) {
+            const Clock::time_point end = Clock::now();
+            const long long allocations = AllocationCount() - allocationsBefore;
+            Frames& into = raceSeconds <= kWarmUp + 1e-6 ? opening : steady;
+            into.seconds.push_back(std::chrono::duration<double>(end - start).count());
+            into.allocations += allocations;
+        };
+        const quillrun::RaceResult race = quillrun::RunRace(setup);
+        steady.Report(state, "");
+        std::vector<double> first = opening.seconds;
+        std::sort(first.begin(), first.end());
+        state.counters["first5s_max_over_median"] = first.back() / first[first.size() / 2];
+        state.counters["first5s_longest_frame"] =
+            static_cast<double>(std::max_element(opening.seconds.begin(), opening.seconds.end()) -
+                                opening.seconds.begin() + 1);
+        state.counters["runners"] = static_cast<double>(race.runners.size());
+    }
+}
+BENCHMARK(BM_FullGameRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same level's track and nothing else but 32 capsules, kept running along it at the
+// runners' speed: the physics step alone, with as many contacts.
+void BM_BarePhysicsOfTheSameTrack(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::Engine engine;
+        engine::ApplyProject(engine, Project());
+        engine::PhysicsWorld::Install(engine);
+        engine::Scene& scene = *engine.Scenes().LoadScene("race");
+        const engine::PathCreator* track = nullptr;
+        for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+            engine::SceneObject& object = scene.RootAt(i);
+            if (auto* path = object.GetComponent<engine::PathCreator>(); path && !track) {
+                track = path;
+                continue;
+            }
+            object.SetActive(false);  // runners, hazards, standings: all but the track
+        }
+        std::vector<engine::Rigidbody*> bodies;
+        const int layer = engine::LayerMask::NameToLayer("Character");
+        for (int i = 0; i < kRunners; ++i) {
+            engine::SceneObject& object = scene.CreateObject("Capsule");
+            object.SetActive(false);
+            object.SetLayer(layer);
+            object.GetTransform().SetPosition({-5.25f + 1.5f * static_cast<float>(i % 8), 1.05f,
+                                               3.0f + 2.0f * static_cast<float>(i / 8)});
+            auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+            capsule.SetRadius(0.5f);
+            capsule.SetHeight(2);
+            auto& body = object.AddComponent<engine::Rigidbody>();
+            body.SetConstraints(engine::RigidbodyConstraints::FreezeRotationX |
+                                engine::RigidbodyConstraints::FreezeRotationZ);
+            object.SetActive(true);
+            bodies.push_back(&body);
+        }
+        const engine::VertexPath& path = const_cast<engine::PathCreator*>(track)->Path();
+        Frames steady;
+        steady.seconds.reserve(2000);
+        const int frames = static_cast<int>((kWarmUp + kMeasured) / kStep);
+        for (int frame = 0; frame < frames; ++frame) {
+            // Steering them along the track is not physics: it stays out of the measure.
+            for (engine::Rigidbody* body : bodies) {
+                const engine::Vector3 at = body->Position();
+                engine::Vector3 along = path.GetDirection(path.GetClosestTimeOnPath(at),
+                                                          engine::EndOfPathInstruction::Stop);
+                along.y = 0;
+                engine::Vector3 velocity = along.Normalized() * 10.0f;
+                velocity.y = body->Velocity().y;
+                body->SetVelocity(velocity);
+            }
+            const long long allocationsBefore = AllocationCount();
+            const Clock::time_point start = Clock::now();
+            engine.Tick(kStep);
+            const Clock::time_point end = Clock::now();
+            if (frame * kStep > kWarmUp) {
+                steady.seconds.push_back(std::chrono::duration<double>(end - start).count());
+                steady.allocations += AllocationCount() - allocationsBefore;
+            }
+        }
+        steady.Report(state, "");
+    }
+}
+BENCHMARK(BM_BarePhysicsOfTheSameTrack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
