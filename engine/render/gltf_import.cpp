@@ -459,9 +459,11 @@ private:
                 mesh->SetName(several ? own + " " + std::to_string(p) : own);
                 meshSurfaces_[m].push_back(static_cast<int>(result_.model->surfaces.size()));
                 result_.model->surfaces.push_back({*mesh, primitive.material});
-                result_.parts.push_back(
-                    {"meshes/" + names[m] + (several ? "/" + std::to_string(p) : ""),
-                     std::move(mesh)});
+                // Appended piece by piece: GCC's release build misreads a chain of string
+                // concatenations here as overlapping copies (-Wrestrict).
+                std::string part = "meshes/" + names[m];
+                if (several) part.append("/").append(std::to_string(p));
+                result_.parts.push_back({std::move(part), std::move(mesh)});
             }
         }
     }
