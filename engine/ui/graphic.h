@@ -33,6 +33,9 @@ public:
     // Draws itself into the 2D layer (through the masks above it), in its rectangle in
     // screen pixels.
     virtual void Draw(UiPainter& painter, const RectTransform& rect) { (void)painter, (void)rect; }
+    // Builds, while its level loads, what its first draw through `painter` would otherwise build in
+    // the level's first frame (a text's glyph atlas), so that frame costs no more than the others.
+    virtual void Prepare(const UiPainter& painter) { (void)painter; }
 
 private:
     Color tint_ = Color::White();

@@ -24,14 +24,29 @@ void Text::SetText(std::string_view value) {
     SetVerticesDirty();
 }
 
+Font* Text::Face() {
+    Font* face = font.Get();
+    return face ? face : Font::Default(GetEngine());
+}
+
+int Text::PixelsOn(const UiPainter& painter) const {
+    // Rasterised at the pixel size of the canvas on the screen, so a scaled canvas keeps text
+    // sharp.
+    return static_cast<int>(std::lround(static_cast<float>(fontSize) * painter.CanvasScale()));
+}
+
+void Text::Prepare(const UiPainter& painter) {
+    if (Font* face = Face()) face->Atlas(PixelsOn(painter));
+}
+
 void Text::Draw(UiPainter& layer, const RectTransform& rect) {
     if (text.empty()) return;
     const Rect area = rect.WorldRect();
-    // Drawn at the pixel size it has on the screen, so a scaled canvas keeps text sharp.
-    const float scale = rect.LossyScale().y;
-    const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * scale));
-    Font* face = font.Get();
-    if (!face) face = Font::Default(GetEngine());
+    const int pixels = PixelsOn(layer);
+    // What the scales between the canvas and the text make of the atlas's glyphs.
+    const float stretch = rect.LossyScale().y / layer.CanvasScale();
+    if (!(stretch > 0)) return;  // squashed flat: nothing shows
+    Font* face = Face();
     // The atlas of the last layout serves as long as the font and the size stay.
     const FontAtlas* atlas = face == laidFont_ && pixels == laidPixels_ && laidAtlas_ ? laidAtlas_
                              : face ? face->Atlas(pixels)
@@ -40,7 +55,7 @@ void Text::Draw(UiPainter& layer, const RectTransform& rect) {
     laidFont_ = face;
     if (VerticesDirty() || atlas != laidAtlas_ || pixels != laidPixels_ ||
         alignment != laidAlignment_ || !Same(area, laidArea_) || text != laidText_) {
-        Lay(*atlas, area);
+        Lay(*atlas, area, stretch);
         laidPixels_ = pixels;
         ClearVerticesDirty();
     }
@@ -53,7 +68,7 @@ void Text::Draw(UiPainter& layer, const RectTransform& rect) {
         layer.DrawQuad(quad.rect, quad.color, &atlas->Texture(), quad.uv);
 }
 
-void Text::Lay(const FontAtlas& atlas, const Rect& area) {
+void Text::Lay(const FontAtlas& atlas, const Rect& area, float stretch) {
     ++layoutCount_;
     quads_.clear();
     laidText_.assign(text);
@@ -61,6 +76,18 @@ void Text::Lay(const FontAtlas& atlas, const Rect& area) {
     laidAlignment_ = alignment;
     laidAtlas_ = &atlas;
     laidColor_ = DrawnColor();
+    // Laid out in the atlas's pixels in the rectangle as large as it is in them, then
+    // stretched back out from its corner to its size on the screen.
+    LayUnstretched(atlas, {area.x, area.y, area.width / stretch, area.height / stretch});
+    if (stretch == 1) return;
+    for (Quad2D& quad : quads_) {
+        quad.rect = {area.x + (quad.rect.x - area.x) * stretch,
+                     area.y + (quad.rect.y - area.y) * stretch, quad.rect.width * stretch,
+                     quad.rect.height * stretch};
+    }
+}
+
+void Text::LayUnstretched(const FontAtlas& atlas, const Rect& area) {
     const Vector2 align = AlignmentOf(alignment);
     int lines = 1;
     for (const char c : text) lines += c == '\n' ? 1 : 0;

@@ -31,12 +31,17 @@ public:
     void SetFontSize(int size) { fontSize = size; }
 
     void Draw(UiPainter& painter, const RectTransform& rect) override;
+    // Builds the atlas of its font at its size on the canvas, even while it shows no text.
+    void Prepare(const UiPainter& painter) override;
 
     // How many times the glyphs have been laid out.
     int LayoutCount() const { return layoutCount_; }
 
 private:
-    void Lay(const FontAtlas& atlas, const Rect& area);
+    Font* Face();
+    int PixelsOn(const UiPainter& painter) const;
+    void Lay(const FontAtlas& atlas, const Rect& area, float stretch);
+    void LayUnstretched(const FontAtlas& atlas, const Rect& area);
 
     std::vector<Quad2D> quads_;
     std::string laidText_;

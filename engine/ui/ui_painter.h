@@ -26,9 +26,16 @@ public:
     // Nothing drawn now would show.
     bool ClippedAway(const Rect& rect) const;
 
+    // Screen pixels to a unit of the canvas being drawn (its scale factor): what text is
+    // rasterised at. Scales below the canvas (a label's pop) stretch the glyphs instead, so
+    // an animated scale does not build a glyph atlas for every size it passes through.
+    float CanvasScale() const { return canvasScale_; }
+    void SetCanvasScale(float scale) { canvasScale_ = scale; }
+
 private:
     Draw2D& layer_;
     std::vector<Rect> clips_;
+    float canvasScale_ = 1;
 };
 
 }  // namespace engine

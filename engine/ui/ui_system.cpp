@@ -125,6 +125,30 @@ void UiSystem::Run(FramePhase, EngineCore&) {
     LayoutAll();
 }
 
+void UiSystem::SceneLoaded() {
+    SortedRoots();
+    const Vector2 screen = ScreenSize();
+    UiPainter& painter = Painter();
+    for (Canvas* canvas : roots_) {
+        // Fitted first: the canvas's scale sets the pixel size its text is drawn at.
+        canvas->FitScreen(screen);
+        painter.SetCanvasScale(canvas->ScaleFactor());
+        Prepare(canvas->Owner(), painter);
+    }
+}
+
+void UiSystem::Prepare(SceneObject& object, const UiPainter& painter) {
+    for (std::size_t i = 1; i < object.ComponentCount(); ++i) {
+        if (Graphic* graphic = As<Graphic>(object.ComponentAt(i))) graphic->Prepare(painter);
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Prepare(object.ChildAt(i), painter);
+}
+
+UiPainter& UiSystem::Painter() {
+    if (!painter_) painter_ = std::make_unique<UiPainter>(Draw2D::Of(engine_));
+    return *painter_;
+}
+
 void UiSystem::SortedRoots() {
     roots_.clear();
     canvases_.ForEach([&](Canvas& canvas) {
@@ -145,11 +169,12 @@ void UiSystem::LayoutAll() {
     laidOut_ = 0;
     SortedRoots();
     if (roots_.empty()) return;
-    if (!painter_) painter_ = std::make_unique<UiPainter>(Draw2D::Of(engine_));
+    UiPainter& painter = Painter();
     const Vector2 screen = ScreenSize();
     for (Canvas* canvas : roots_) {
         canvas->FitScreen(screen);
-        Visit(canvas->Owner(), *painter_);
+        painter.SetCanvasScale(canvas->ScaleFactor());
+        Visit(canvas->Owner(), painter);
     }
 }
 

@@ -25,8 +25,9 @@ class RectTransform;
 // down, up, click), and keeps from the player's actions every press that begins on a graphic
 // that takes the pointer. In the layout phase, once everything has moved, it fits every root
 // canvas to the screen, lays out the rectangles top-down (layout groups first, then the places
-// of their children) and draws the canvases' graphics in their sort order.
-class UiSystem : public EngineModule, public PointerOverlay {
+// of their children) and draws the canvases' graphics in their sort order. When a scene has
+// loaded it has every graphic build what its first draw would (text's glyph atlases).
+class UiSystem : public EngineModule, public PointerOverlay, public SceneLoadHandler {
 public:
     explicit UiSystem(EngineCore& engine);
     ~UiSystem() override;
@@ -36,6 +37,7 @@ public:
     std::vector<PhaseSlot> Phases() const override;
     void Run(FramePhase phase, EngineCore& engine) override;
     bool OnPointerEvent(const InputEvent& event) override;
+    void SceneLoaded() override;
 
     void Add(Canvas& canvas) { canvases_.Add(canvas); }
     void Remove(Canvas& canvas) { canvases_.Remove(canvas); }
@@ -57,6 +59,10 @@ private:
     void SortedRoots();
     // Lays the object out, draws it, then its children.
     void Visit(SceneObject& object, UiPainter& painter);
+    // Prepares the object's graphics, then its children's, shown or not yet: a panel shown
+    // later in the level draws without building its atlas then either.
+    void Prepare(SceneObject& object, const UiPainter& painter);
+    UiPainter& Painter();
     void Hover(SceneObject* hit, const PointerEventData& data);
 
     EngineCore& engine_;
