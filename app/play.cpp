@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/content_dir.h"
+#include "app/number_checks.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/project.h"
 #include "engine/content/registration.h"
@@ -218,32 +219,6 @@ private:
     int levelNumber_ = 0;
     int opened_ = 0;
 };
-
-// CLI11's range check lets NaN through (it compares false both ways); infinities are refused
-// here too, with a message of their own.
-CLI::Validator FiniteNumber() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0') return {};  // the conversion will refuse it
-            return std::isfinite(value) ? std::string()
-                                        : "Value " + text + " is not a finite number";
-        },
-        "FINITE");
-}
-
-// CLI11 takes "-1" for an unsigned number and wraps it round; a seed is digits only.
-CLI::Validator WholeNumber() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
-            return digits ? std::string() : "Value " + text + " is not a whole number from 0 up";
-        },
-        "UINT");
-}
 
 // The largest picture a screenshot can read back.
 constexpr int kLargestSide = engine::Texture2D::kMaxSize;
