@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "app/scene_components.h"
 #include "engine/content/json_file.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -35,19 +36,6 @@ namespace {
 
 // Below the lowest point of the track by this much, a runner is not coming back.
 constexpr float kFallDepth = 10;
-
-template <class T>
-void Collect(engine::SceneObject& object, std::vector<T*>& out) {
-    if (auto* found = object.GetComponent<T>()) out.push_back(found);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(object.ChildAt(i), out);
-}
-
-template <class T>
-std::vector<T*> Collect(const engine::Scene& scene) {
-    std::vector<T*> found;
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i), found);
-    return found;
-}
 
 // A runner as the race follows it: what it did, counted as it happens.
 struct Tracked {

@@ -13,6 +13,7 @@
 
 #include "app/content_dir.h"
 #include "app/number_checks.h"
+#include "app/scene_components.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/project.h"
 #include "engine/content/registration.h"
@@ -62,19 +63,6 @@ ENGINE_REGISTER_TYPE(Turntable, "Turntable") {
 using Quillfen::GameTemplate::GameManager;
 using Quillfen::GameTemplate::LevelManager;
 using Quillfen::SceneManager::LifeCycleManager;
-
-template <class T>
-void Collect(engine::SceneObject& object, std::vector<T*>& out) {
-    if (auto* found = object.GetComponent<T>()) out.push_back(found);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(object.ChildAt(i), out);
-}
-
-template <class T>
-std::vector<T*> Collect(const engine::Scene& scene) {
-    std::vector<T*> found;
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i), found);
-    return found;
-}
 
 // The first component of its kind in any open scene or among the objects kept across loads.
 template <class T>
