@@ -1,5 +1,6 @@
 // The game's start menu in a real window, answered with the mouse as a player answers it: the
-// vibration setting flipped and kept, then Start pressed and the level under way.
+// vibration setting flipped and kept, then Start pressed and the level under way, paused with
+// the HUD's button and resumed with the pause key.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -89,6 +90,15 @@ protected:
     }
     // A press and release at the middle of a user-interface rectangle, in window coordinates
     // (y down from the top) as the window's own events give them.
+    void Key(SDL_Scancode key) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.scancode = key;
+            SDL_PushEvent(&event);
+            Frame();
+        }
+    }
     void Click(engine::SceneObject& object) {
         const engine::Rect rect =
             static_cast<engine::RectTransform&>(object.GetTransform()).WorldRect();
@@ -106,7 +116,7 @@ protected:
     }
 };
 
-TEST_F(MenuClickTest, TheVibrationButtonAndStartAnswerTheMouse) {
+TEST_F(MenuClickTest, TheStartMenuAndTheHudAnswerTheMouseAndThePauseKey) {
     if (!window) GTEST_SKIP();
     // A player who has reached level 1: its start menu opens once a session.
     const std::string data = (folder.Path() / "data").string();
@@ -152,6 +162,15 @@ TEST_F(MenuClickTest, TheVibrationButtonAndStartAnswerTheMouse) {
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(FramesUntil([&] { return !engine.Scenes().IsLoaded("ui_level_start"); }, 120))
         << "the menu closes as the level starts";
+
+    engine::Scene* race = engine.Scenes().FindScene("hills");
+    ASSERT_NE(race, nullptr);
+    engine::SceneObject* pause = Named(*race, "Pause");
+    ASSERT_NE(pause, nullptr);
+    Click(*pause);
+    EXPECT_EQ(engine.GetClock().timeScale, 0.0f) << "the HUD's button pauses";
+    Key(SDL_SCANCODE_P);
+    EXPECT_EQ(engine.GetClock().timeScale, 1.0f) << "the pause key resumes";
 }
 
 }  // namespace
