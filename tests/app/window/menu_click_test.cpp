@@ -1,6 +1,7 @@
 // The game's start menu in a real window, answered with the mouse as a player answers it: the
 // vibration setting flipped and kept, then Start pressed and the level under way, paused with
-// the HUD's button and resumed with the pause key.
+// the HUD's button and resumed with the pause key, and once it is won the next level opened from
+// the level-complete screen.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -171,6 +172,17 @@ TEST_F(MenuClickTest, TheStartMenuAndTheHudAnswerTheMouseAndThePauseKey) {
     EXPECT_EQ(engine.GetClock().timeScale, 0.0f) << "the HUD's button pauses";
     Key(SDL_SCANCODE_P);
     EXPECT_EQ(engine.GetClock().timeScale, 1.0f) << "the pause key resumes";
+
+    level->LevelComplete();  // as the finish line does for a winner
+    ASSERT_TRUE(FramesUntil([&] { return engine.Scenes().IsLoaded("ui_level_complete"); }));
+    Frame();
+    engine::SceneObject* next =
+        Named(*engine.Scenes().FindScene("ui_level_complete"), "Next level");
+    ASSERT_NE(next, nullptr);
+    Click(*next);
+    EXPECT_TRUE(FramesUntil([&] { return engine.Scenes().IsLoaded("ridge"); }))
+        << "level 2 follows level 1";
+    EXPECT_EQ(PreferencesStore::GetInt(engine, "current_level", -1), 2);
 }
 
 }  // namespace
