@@ -104,11 +104,13 @@ void AddRaceCommand(CLI::App& app, RaceOptions& options) {
         ->check(WholeNumber())
         ->capture_default_str();
     race->add_flag("--bot", options.bot,
-                   "Let the bot play the player's runner (else the headless finger: held down, "
-                   "lifted every four seconds)");
+                   "Let the bot play the player's runner (else the mouse in the window, and "
+                   "headless the headless finger: held down, lifted every four seconds)");
     race->add_flag("--json", options.json,
                    "Print the result as one JSON document (docs/race-json.md)");
-    race->add_option("--fps", options.frameRate, "Frames per simulated second")
+    race->add_option("--fps", options.frameRate,
+                     "Frames per simulated second, headless and up to a screenshot (in the window "
+                     "frames follow the display)")
         ->check(FiniteNumber() & CLI::Range(1.0f, 1000.0f))
         ->capture_default_str();
     race->add_option("--seconds", options.seconds,
