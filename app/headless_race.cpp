@@ -473,13 +473,15 @@ std::string ToText(const RaceResult& result) {
         text += fmt::format("{:6.1f} s  progression {:5.1f}%  rank {}\n", s.time,
                             100.0 * s.progression, s.rank);
     }
+    std::size_t nameWidth = 10;  // the names' column fits the longest
+    for (const RunnerResult& r : result.runners) nameWidth = std::max(nameWidth, r.name.size());
     for (const RunnerResult& r : result.runners) {
         std::string how = r.time     ? fmt::format("{:7.2f} s", *r.time)
                           : r.killed ? std::string("killed")
                           : r.fell   ? std::string("fell")
                                      : fmt::format("{:5.1f}%", 100.0 * r.progression);
-        text += fmt::format("{:2}. {:<10} {:>9}  {} boosts, {} dashes, {} jumps, {} stuns{}\n",
-                            r.place, r.name, how, r.boosts, r.dashes, r.jumps, r.stuns,
+        text += fmt::format("{:2}. {:<{}} {:>9}  {} boosts, {} dashes, {} jumps, {} stuns{}\n",
+                            r.place, r.name, nameWidth, how, r.boosts, r.dashes, r.jumps, r.stuns,
                             r.player ? "  (player)" : "");
     }
     if (result.ghost) {

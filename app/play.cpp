@@ -121,17 +121,19 @@ private:
 // Plays the game headless, standing in for the player: in each scene that opens, the player's
 // runner is played by a finger on the screen (a recorded one when replaying, else the headless
 // finger, put down as its race comes), the computer runners race by their AI and a runner with
-// neither is told to run, as a held finger does; a start menu that opens is answered as a tap on
-// its start button would. It follows the level and says what became of it.
+// neither is told to run, as a held finger does; unless a person plays with the mouse, a start
+// menu that opens is answered as a tap on its start button would. It follows the level and says
+// what became of it.
 class HeadlessPlayer {
 public:
     HeadlessPlayer(engine::Engine& engine, const PlayOptions& options, std::ostream& out,
-                   engine::InputSystem& input, bool scriptFinger)
+                   engine::InputSystem& input, bool scriptFinger, bool answerStartMenu)
         : engine_(engine),
           options_(options),
           out_(out),
           input_(input),
-          scriptFinger_(scriptFinger) {
+          scriptFinger_(scriptFinger),
+          answerStartMenu_(answerStartMenu) {
         engine.Scenes().sceneLoaded.AddListener(
             [this](engine::Scene* scene, engine::LoadSceneMode) { Opened(*scene); });
     }
@@ -155,7 +157,8 @@ public:
                                 engine_.GetClock().unscaledTime);
         }
         for (LevelManager* manager : Collect<LevelManager>(scene)) Follow(*manager);
-        if (LevelManager* level = level_.Get(); level && scene.Name() == level->startSceneName)
+        if (LevelManager* level = level_.Get();
+            answerStartMenu_ && level && scene.Name() == level->startSceneName)
             level->StartLevel();
     }
 
@@ -199,7 +202,8 @@ private:
     const PlayOptions& options_;
     std::ostream& out_;
     engine::InputSystem& input_;
-    bool scriptFinger_;  // neither a recording nor a real mouse plays
+    bool scriptFinger_;     // neither a recording nor a real mouse plays
+    bool answerStartMenu_;  // no person is there to press Start
     engine::Ref<LevelManager> level_;
     std::optional<double> startedAt_;
     std::optional<std::string> outcome_;
@@ -396,7 +400,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
             engine::InputRecordingHeader{engine::InputRecording::kFormatVersion, sceneName, seed});
         input.SetRecorder(&*recorder);
     }
-    HeadlessPlayer player(engine, options, out, input, !replay && !interactive);
+    HeadlessPlayer player(engine, options, out, input, !replay && !interactive,
+                          !interactive || options.bot);
     try {
         engine::PhysicsWorld::Install(engine);
         if (!engine.Scenes().LoadScene(sceneName)) return 1;  // the log says why
