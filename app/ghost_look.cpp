@@ -39,6 +39,25 @@ void CopyLocalPose(const engine::Transform& from, engine::Transform& to) {
     to.SetLocalScale(from.LocalScale());
 }
 
+// Gives `renderer` a material of its own like `source`, tinted see-through.
+void PaintSeeThrough(const engine::Material* source, engine::MeshRenderer& renderer,
+                     engine::AssetDatabase& assets) {
+    engine::Material* own = nullptr;
+    if (source && !source->Path().empty()) {
+        renderer.SetSharedMaterial(&LoadAs<engine::Material>(assets, source->Path()));
+        own = renderer.GetMaterial();  // a copy of its own, gone with the renderer
+    } else {
+        // A material made in code (a colour changed at run time) is copied by its colours.
+        own = &assets.Create<engine::Material>("Ghost");
+        if (source) own->colors = source->colors;
+        renderer.SetSharedMaterial(own);
+    }
+    const engine::Color base = own->HasColor(engine::Material::kBaseColor)
+                                   ? own->GetColor(engine::Material::kBaseColor)
+                                   : engine::Color::White();
+    own->SetColor(engine::Material::kBaseColor, GhostLook::Tinted(base));
+}
+
 }  // namespace
 
 engine::Color GhostLook::Tinted(engine::Color color) {
@@ -47,41 +66,26 @@ engine::Color GhostLook::Tinted(engine::Color color) {
     return tinted;
 }
 
-GhostLook::GhostLook(engine::SceneObject& ghost, const engine::SceneObject& runner,
+GhostLook::GhostLook(engine::SceneObject& ghost, engine::SceneObject& runner,
                      engine::AssetDatabase& assets)
-    : runner_(const_cast<engine::SceneObject*>(&runner)), ghost_(&ghost) {
+    : runner_(&runner), ghost_(&ghost) {
     Copy(runner, ghost, assets);
     Follow();
 }
 
-void GhostLook::Copy(const engine::SceneObject& from, engine::SceneObject& to,
+void GhostLook::Copy(engine::SceneObject& from, engine::SceneObject& to,
                      engine::AssetDatabase& assets) {
     if (const engine::Mesh* mesh = DrawnMesh(from)) {
         to.AddComponent<engine::MeshFilter>().SetSharedMesh(
             &LoadAs<engine::Mesh>(assets, mesh->Path()));
-        auto& renderer = to.AddComponent<engine::MeshRenderer>();
-        const engine::Material* source =
-            from.GetComponent<engine::MeshRenderer>()->SharedMaterial().Get();
-        engine::Material* own = nullptr;
-        if (source && !source->Path().empty()) {
-            renderer.SetSharedMaterial(&LoadAs<engine::Material>(assets, source->Path()));
-            own = renderer.GetMaterial();  // a copy of its own, gone with the renderer
-        } else {
-            // A material made in code (a colour changed at run time) is copied by its colours.
-            own = &assets.Create<engine::Material>("Ghost");
-            if (source) own->colors = source->colors;
-            renderer.SetSharedMaterial(own);
-        }
-        const engine::Color base = own->HasColor(engine::Material::kBaseColor)
-                                       ? own->GetColor(engine::Material::kBaseColor)
-                                       : engine::Color::White();
-        own->SetColor(engine::Material::kBaseColor, Tinted(base));
+        PaintSeeThrough(from.GetComponent<engine::MeshRenderer>()->SharedMaterial().Get(),
+                        to.AddComponent<engine::MeshRenderer>(), assets);
     }
     for (std::size_t i = 0; i < from.ChildCount(); ++i) {
-        const engine::SceneObject& child = from.ChildAt(i);
+        engine::SceneObject& child = from.ChildAt(i);
         if (!DrawsSomething(child)) continue;
         engine::SceneObject& copy = to.GetScene().CreateObject(child.Name(), &to.GetTransform());
-        parts_.push_back({const_cast<engine::SceneObject*>(&child), &copy});
+        parts_.push_back({&child, &copy});
         Copy(child, copy, assets);
     }
 }

@@ -26,7 +26,7 @@ public:
 
     // Copies what `runner` draws below `ghost`, with `assets` (those of the ghost's engine).
     // Throws ContentError when a part's mesh or material cannot be loaded there.
-    GhostLook(engine::SceneObject& ghost, const engine::SceneObject& runner,
+    GhostLook(engine::SceneObject& ghost, engine::SceneObject& runner,
               engine::AssetDatabase& assets);
 
     // Puts the ghost where the runner is, and each part in the pose of the runner's.
@@ -38,8 +38,7 @@ private:
     struct Part {
         engine::Ref<engine::SceneObject> from, to;
     };
-    void Copy(const engine::SceneObject& from, engine::SceneObject& to,
-              engine::AssetDatabase& assets);
+    void Copy(engine::SceneObject& from, engine::SceneObject& to, engine::AssetDatabase& assets);
 
     engine::Ref<engine::SceneObject> runner_, ghost_;
     std::vector<Part> parts_;  // below the root, parents before their children
