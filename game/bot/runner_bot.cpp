@@ -37,6 +37,8 @@ constexpr float kDashCone = 0.8f;
 constexpr float kDashHeightTolerance = 0.05f;
 // Frames with the finger down and the runner not running before the finger tries again.
 constexpr int kRetouchFrames = 30;
+// How far below a runner lava still lies in its way: a fall from the track reaches it.
+constexpr float kLavaDepthInReach = 8.0f;
 
 void CollectLava(engine::SceneObject& object, std::vector<engine::Bounds>& out) {
     if (object.GetComponent<Lava>()) {
@@ -146,7 +148,9 @@ bool RunnerBot::HazardOnSegment(Vector3 from, Vector3 to, float margin) const {
         for (int i = 0; i <= kSamples; ++i) {
             const Vector3 at = Vector3::Lerp(from, to, static_cast<float>(i) / kSamples);
             const Vector3 min = lava.Min(), max = lava.Max();
-            // Heights are left out: the runner stands above the lava it would fall into.
+            // The runner stands above the lava it would fall into; a kill volume far below the
+            // ground (for runners that leave the world) is in nobody's way.
+            if (max.y < at.y - kLavaDepthInReach) continue;
             if (at.x > min.x - margin && at.x < max.x + margin && at.z > min.z - margin &&
                 at.z < max.z + margin)
                 return true;
