@@ -22,6 +22,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/spline/path_creator.h"
 #include "engine/spline/vertex_path.h"
+#include "framework/scriptable/game_event.h"
 #include "framework/scriptable/variables.h"
 #include "game/ai/runner_ai_controller.h"
 #include "game/bot/runner_bot.h"
@@ -60,6 +61,7 @@ public:
         scene_ = engine_.Scenes().LoadScene(scene);
         if (!scene_) throw std::runtime_error(fmt::format("the project has no scene '{}'", scene));
         maxSeconds_ = maxSeconds;
+        ListenForTheLevelsOutcome();
         FillUp(runners);
         FindStandings();
         const auto all = Collect<CharacterController>(*scene_);
@@ -110,6 +112,19 @@ private:
         engine::EngineSettings settings;
         settings.seed = seed;
         return settings;
+    }
+
+    // The level raises its outcome for the game scene's level manager, which a race without
+    // the game around it has not: a listener of its own stands in, so that a raise is heard.
+    // The race reads the outcome from the runners themselves.
+    void ListenForTheLevelsOutcome() {
+        auto* killed = dynamic_cast<Quillfen::GameEvents::GameEvent*>(
+            engine_.Assets().Find("flow/PlayerKilled"));
+        if (!killed) return;
+        engine::SceneObject& flow = scene_->CreateObject("Level Flow");
+        flow.SetActive(false);
+        flow.AddComponent<Quillfen::GameEvents::GameEventListener>().gameEvent = killed;
+        flow.SetActive(true);
     }
 
     void FillUp(int runners) {
