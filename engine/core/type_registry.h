@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -142,9 +144,12 @@ public:
     // unknown until the first look, then remembered.
     enum class HandlerAnswer : std::int8_t { Unknown, Yes, No };
     HandlerAnswer KnownHandler(std::size_t kind) const {
-        return kind < handlers_.size() ? handlers_[kind] : HandlerAnswer::Unknown;
+        return kind < handlers_.size() ? handlers_[kind].load(std::memory_order_relaxed)
+                                       : HandlerAnswer::Unknown;
     }
     void NoteHandler(std::size_t kind, bool implements) const;
+    // Answers kept per class; kinds numbered beyond are asked again each time.
+    static constexpr std::size_t kRememberedHandlerKinds = 256;
 
 private:
     friend class TypeRegistry;
@@ -170,7 +175,10 @@ private:
     bool runsInEditMode_ = false;
     OrderRule order_;
     mutable std::optional<int> resolvedOrder_;
-    mutable std::vector<HandlerAnswer> handlers_;
+    // Fixed in size and atomic: races in engines of their own on other threads ask the same
+    // classes at once, and a first answer in the middle of a race must not allocate. Every
+    // thread that answers gives the same answer.
+    mutable std::array<std::atomic<HandlerAnswer>, kRememberedHandlerKinds> handlers_{};
 };
 
 // Every registered type, enumeration and their names: the one table behind loading, saving,

@@ -259,16 +259,19 @@ std::size_t PhysicsWorld::Impl::OverlapSphere(Vector3 center, float radius,
     results.clear();
     if (!(radius >= 0.0f)) return 0;
     Sync(false);
+    const detail::QueryTree& tree = CurrentQueryTree();
+    // Room for every collider the world holds, made on the first query: a later one allocates
+    // nothing however many it finds, until the world grows.
+    if (results.capacity() < queryItems_.size()) results.reserve(queryItems_.size());
     const btVector3 extent(radius, radius, radius);
-    CurrentQueryTree().Box(ToBullet(center) - extent, ToBullet(center) + extent,
-                           static_cast<std::uint32_t>(layerMask), [&](int item) {
-                               const QueryItem& candidate = queryItems_[item];
-                               const ColliderState& c = *candidate.collider;
-                               if (!Wanted(c, layerMask, triggers)) return;
-                               const Vector3 local =
-                                   FromBullet(candidate.frame.inverse() * ToBullet(center));
-                               if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
-                           });
+    tree.Box(ToBullet(center) - extent, ToBullet(center) + extent,
+             static_cast<std::uint32_t>(layerMask), [&](int item) {
+                 const QueryItem& candidate = queryItems_[item];
+                 const ColliderState& c = *candidate.collider;
+                 if (!Wanted(c, layerMask, triggers)) return;
+                 const Vector3 local = FromBullet(candidate.frame.inverse() * ToBullet(center));
+                 if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
+             });
     std::sort(results.begin(), results.end(), [](const Collider* a, const Collider* b) {
         return a->InstanceId() < b->InstanceId();
     });

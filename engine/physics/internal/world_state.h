@@ -244,6 +244,7 @@ private:
 
     void ApplyPending(detail::BodyState& body, float step);
     void WriteBack(detail::BodyState& body);
+    void ReserveTriggerPairs();
     void CollectTriggerContacts(btBroadphasePair& pair);
     void AddTriggerPair(const detail::ColliderState& a, const detail::ColliderState& b);
     static const detail::ColliderState* PartOf(const btCollisionObject* object, int partId,
