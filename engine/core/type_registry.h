@@ -86,6 +86,7 @@ enum ComponentCallback : std::uint32_t {
     kOnPhysicsStep = 1u << 0,
     kOnUpdate = 1u << 1,
     kOnAfterUpdate = 1u << 2,
+    kOnStart = 1u << 3,
 };
 
 // How a class's place in the execution order is decided.
