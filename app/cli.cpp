@@ -164,7 +164,7 @@ int RunCommandLine(int argc, char** argv, const DisplayOpener& openDisplay) {
     if (*makeModels) return RunMakeModels(ContentDir(modelsContent), std::cout, std::cerr);
     if (*bakeNavMesh) return RunBakeNavMesh(ContentDir(navContent), navScene, std::cout, std::cerr);
     if (app.got_subcommand("prefs")) return RunPrefs(prefs, std::cout, std::cerr);
-    if (app.got_subcommand("race")) return RunRaceCommand(race, std::cout, std::cerr);
+    if (app.got_subcommand("race")) return RunRaceCommand(race, std::cout, std::cerr, openDisplay);
     if (app.got_subcommand("balance")) return RunBalanceCommand(balance, std::cout, std::cerr);
     return RunPlay(play, openDisplay);
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "app/ghost_look.h"
 #include "app/scene_components.h"
 #include "engine/content/json_file.h"
 #include "engine/core/scene.h"
@@ -223,29 +224,30 @@ private:
 };
 
 // The ghost: the recorded race played again in an engine of its own, beside the race, its
-// player's pose shown by a runner with no body in the race, so that it changes nothing there.
+// player shown in the race by a see-through copy of its runner's look with no body, so that it
+// changes nothing there.
 class Ghost {
 public:
     Ghost(const engine::ProjectSettings& project, const engine::InputRecording& recording,
-          engine::Scene& race)
+          engine::Engine& race, engine::Scene& scene)
         : recording_(recording),
           world_(project, recording.header.level, recording.header.seed,
-                 std::numeric_limits<float>::max()),
-          shown_(race.CreateObject("Ghost")) {
+                 std::numeric_limits<float>::max()) {
         world_.Input().AddSource<engine::InputReplay>(recording);
         world_.StartUntouched();
         player_ = world_.PlayerRunner();
         if (!player_)
             throw std::runtime_error(
                 fmt::format("scene '{}' has no player's runner to ghost", recording.header.level));
-        Show();
+        look_.emplace(scene.CreateObject("Ghost"), player_->runner->Owner(), race.Assets());
     }
 
-    // The recording's next frame, with its own time step; once it is over the ghost stands.
-    void Step() {
-        if (next_ >= recording_.FrameCount()) return;
-        world_.Tick(recording_.DeltaTime(next_++));
-        Show();
+    // The recording's frames up to the race's time `seconds`, each with its own time step; once
+    // it is over the ghost stands.
+    void CatchUp(double seconds) {
+        while (next_ < recording_.FrameCount() &&
+               world_.Time() + recording_.DeltaTime(next_) <= seconds + 1e-6)
+            Step();
     }
     // A ghost slower than every runner of the race still has a time: its race runs on to the
     // finish, or to the recording's end.
@@ -255,17 +257,15 @@ public:
     RaceResult::Ghost Result() const { return {player_->result.time, player_->result.progression}; }
 
 private:
-    void Show() {
-        if (CharacterController* runner = player_->runner.Get()) {
-            shown_.GetTransform().SetPosition(runner->GetTransform().Position());
-            shown_.GetTransform().SetRotation(runner->GetTransform().Rotation());
-        }
+    void Step() {
+        world_.Tick(recording_.DeltaTime(next_++));
+        look_->Follow();
     }
 
     const engine::InputRecording& recording_;
     RaceWorld world_;
-    engine::SceneObject& shown_;
     Tracked* player_ = nullptr;
+    std::optional<GhostLook> look_;
     std::size_t next_ = 0;
 };
 
@@ -348,20 +348,29 @@ std::string LevelScene(const engine::ProjectSettings& project, int level) {
 
 RaceResult RunRace(const RaceSetup& setup) {
     RaceWorld world(setup.project, setup.scene, setup.seed, setup.maxSeconds, setup.runners);
+    // The view goes before the race's engine, however the race ends.
+    struct Closing {
+        RaceView* view;
+        ~Closing() {
+            if (view) view->Close();
+        }
+    } closing{setup.view};
     Tracked* player = world.PlayerRunner();
     if (!player)
         throw std::runtime_error(fmt::format("scene '{}' has no player's runner", setup.scene));
     engine::InputSystem& input = world.Input();
     if (setup.bot) {
         player->runner->Owner().AddComponent<RunnerBot>();
-    } else {
+    } else if (!setup.view || !setup.view->PlayerPlays()) {
         ScriptHeadlessTouch(input.AddSource<engine::ScriptedInput>(), setup.maxSeconds);
     }
     world.StartUntouched();
     input.SetRecorder(setup.recorder);
     // Made after the race is in place, so that the race's objects come first.
     std::unique_ptr<Ghost> ghost;
-    if (setup.ghost) ghost = std::make_unique<Ghost>(setup.project, *setup.ghost, world.Scene());
+    if (setup.ghost)
+        ghost = std::make_unique<Ghost>(setup.project, *setup.ghost, world.Engine(), world.Scene());
+    if (setup.view) setup.view->Open(world.Engine());
 
     RaceResult result;
     result.scene = setup.scene;
@@ -373,15 +382,19 @@ RaceResult RunRace(const RaceSetup& setup) {
     result.progress.reserve(static_cast<std::size_t>(setup.maxSeconds) + 2);
     double nextSample = 1;
     while (world.Time() < setup.maxSeconds && !world.AllDone()) {
+        const std::optional<float> step = setup.view ? setup.view->BeginFrame(frame) : frame;
+        if (!step) break;
         if (setup.beforeFrame) setup.beforeFrame();
-        world.Tick(frame);
+        world.Tick(*step);
         if (setup.afterFrame) setup.afterFrame(world.Time());
-        if (ghost) ghost->Step();
+        // Shown from the next frame on, as the runners are drawn a physics step behind.
+        if (ghost) ghost->CatchUp(world.Time());
         if (world.Time() + 1e-9 >= nextSample) {
             result.progress.push_back(
                 {world.Time(), world.PlayerProgression(), world.PlayerRank()});
             nextSample += 1;
         }
+        if (setup.view && !setup.view->EndFrame(world.Time())) break;
     }
     input.SetRecorder(nullptr);
     result.progress.push_back({world.Time(), world.PlayerProgression(), world.PlayerRank()});
@@ -460,13 +473,15 @@ std::string ToText(const RaceResult& result) {
         text += fmt::format("{:6.1f} s  progression {:5.1f}%  rank {}\n", s.time,
                             100.0 * s.progression, s.rank);
     }
+    std::size_t nameWidth = 10;  // the names' column fits the longest
+    for (const RunnerResult& r : result.runners) nameWidth = std::max(nameWidth, r.name.size());
     for (const RunnerResult& r : result.runners) {
         std::string how = r.time     ? fmt::format("{:7.2f} s", *r.time)
                           : r.killed ? std::string("killed")
                           : r.fell   ? std::string("fell")
                                      : fmt::format("{:5.1f}%", 100.0 * r.progression);
-        text += fmt::format("{:2}. {:<10} {:>9}  {} boosts, {} dashes, {} jumps, {} stuns{}\n",
-                            r.place, r.name, how, r.boosts, r.dashes, r.jumps, r.stuns,
+        text += fmt::format("{:2}. {:<{}} {:>9}  {} boosts, {} dashes, {} jumps, {} stuns{}\n",
+                            r.place, r.name, nameWidth, how, r.boosts, r.dashes, r.jumps, r.stuns,
                             r.player ? "  (player)" : "");
     }
     if (result.ghost) {

@@ -10,9 +10,31 @@
 #include "engine/content/project.h"
 #include "engine/input/input_recording.h"
 
+namespace engine {
+class Engine;
+}
+
 // One race with no window, each in an engine of its own, for the race command, ghosts and the
 // balance report.
 namespace quillrun {
+
+// Shows a race as it runs (a window): opened on the race's engine once the race is in place, it
+// paces the frames and may end the race before its end.
+class RaceView {
+public:
+    virtual ~RaceView() = default;
+    // Whether the view's own devices (the mouse) play the player's runner, rather than the
+    // headless finger, when the bot does not.
+    virtual bool PlayerPlays() const = 0;
+    virtual void Open(engine::Engine& race) = 0;
+    // Before each frame: how far it advances the race (`fixed`, or the real time since the
+    // last); none ends the race.
+    virtual std::optional<float> BeginFrame(float fixed) = 0;
+    // After each frame: false ends the race.
+    virtual bool EndFrame(double raceSeconds) = 0;
+    // Once the race is over, before its engine goes.
+    virtual void Close() = 0;
+};
 
 struct RaceSetup {
     engine::ProjectSettings project;
@@ -30,6 +52,7 @@ struct RaceSetup {
     // Called around every frame of the race, when set: to measure it, or to watch it.
     std::function<void()> beforeFrame;
     std::function<void(double raceSeconds)> afterFrame;
+    RaceView* view = nullptr;  // none: headless
 };
 
 struct RunnerResult {

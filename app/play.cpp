@@ -26,7 +26,6 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/texture2d.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/data_folder.h"
@@ -122,17 +121,19 @@ private:
 // Plays the game headless, standing in for the player: in each scene that opens, the player's
 // runner is played by a finger on the screen (a recorded one when replaying, else the headless
 // finger, put down as its race comes), the computer runners race by their AI and a runner with
-// neither is told to run, as a held finger does; a start menu that opens is answered as a tap on
-// its start button would. It follows the level and says what became of it.
+// neither is told to run, as a held finger does; unless a person plays with the mouse, a start
+// menu that opens is answered as a tap on its start button would. It follows the level and says
+// what became of it.
 class HeadlessPlayer {
 public:
     HeadlessPlayer(engine::Engine& engine, const PlayOptions& options, std::ostream& out,
-                   engine::InputSystem& input, bool scriptFinger)
+                   engine::InputSystem& input, bool scriptFinger, bool answerStartMenu)
         : engine_(engine),
           options_(options),
           out_(out),
           input_(input),
-          scriptFinger_(scriptFinger) {
+          scriptFinger_(scriptFinger),
+          answerStartMenu_(answerStartMenu) {
         engine.Scenes().sceneLoaded.AddListener(
             [this](engine::Scene* scene, engine::LoadSceneMode) { Opened(*scene); });
     }
@@ -156,7 +157,8 @@ public:
                                 engine_.GetClock().unscaledTime);
         }
         for (LevelManager* manager : Collect<LevelManager>(scene)) Follow(*manager);
-        if (LevelManager* level = level_.Get(); level && scene.Name() == level->startSceneName)
+        if (LevelManager* level = level_.Get();
+            answerStartMenu_ && level && scene.Name() == level->startSceneName)
             level->StartLevel();
     }
 
@@ -200,48 +202,14 @@ private:
     const PlayOptions& options_;
     std::ostream& out_;
     engine::InputSystem& input_;
-    bool scriptFinger_;  // neither a recording nor a real mouse plays
+    bool scriptFinger_;     // neither a recording nor a real mouse plays
+    bool answerStartMenu_;  // no person is there to press Start
     engine::Ref<LevelManager> level_;
     std::optional<double> startedAt_;
     std::optional<std::string> outcome_;
     int levelNumber_ = 0;
     int opened_ = 0;
 };
-
-// The largest picture a screenshot can read back.
-constexpr int kLargestSide = engine::Texture2D::kMaxSize;
-
-// "WxH", each side from 1 to kLargestSide pixels.
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    const auto side = [](const std::string& digits, int& into) {
-        if (digits.empty() || digits.size() > 5 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        const int value = std::stoi(digits);
-        if (value < 1 || value > kLargestSide) return false;
-        into = value;
-        return true;
-    };
-    int w = 0, h = 0;
-    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
-    width = w;
-    height = h;
-    return true;
-}
-
-CLI::Validator SizeText() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            int w = 0, h = 0;
-            return ParseSize(text, w, h)
-                       ? std::string()
-                       : fmt::format("Value {} is not a size WxH of 1 to {} pixels a side", text,
-                                     kLargestSide);
-        },
-        "WxH");
-}
 
 }  // namespace
 
@@ -306,43 +274,9 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options) {
     // In a window the game runs until it is closed, unless --seconds says otherwise.
     seconds->each([&options](const std::string&) { options.secondsGiven = true; });
 
-    CLI::Option* headless = command.add_flag(
-        "--headless", options.headless,
-        "Run without a window even when a display is present, as tests and batch runs do");
-    CLI::Option* at = command
-                          .add_option("--at", options.screenshotAt,
-                                      "Game time in seconds of the frame --screenshot writes")
-                          ->check(FiniteNumber() & CLI::Range(0.0f, 3600.0f));
-    CLI::Option* screenshot =
-        command
-            .add_option("--screenshot", options.screenshotFile,
-                        "Write the frame drawn at --at seconds of game time to FILE as a PNG "
-                        "image, then stop; the game plays as headless (the scripted finger, "
-                        "frames of 1/fps), drawn off screen when no display is present")
-            ->excludes(headless)
-            ->needs(at);
-    at->needs(screenshot);
-    command
-        .add_option_function<std::string>(
-            "--size",
-            [&options](const std::string& text) { ParseSize(text, options.width, options.height); },
-            "Size of the window's drawing area in pixels, WxH")
-        ->check(SizeText())
-        ->default_str("1280x720");
-    command
-        .add_option_function<std::string>(
-            "--vsync", [&options](const std::string& text) { options.vsync = text == "on"; },
-            "Wait for the display's refresh before showing each frame: on or off")
-        ->check(CLI::IsMember({"on", "off"}))
-        ->default_str("on");
-}
-
-bool DisplayPresent() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
+    AddWindowOptions(command, options,
+                     "Run without a window even when a display is present, as tests and batch "
+                     "runs do");
 }
 
 int RunPlay(const PlayOptions& options, const DisplayOpener& openDisplay) {
@@ -361,21 +295,11 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
         errors << refused << '\n';
         return 1;
     }
-    if (!options.recordFile.empty()) {
-        const std::filesystem::path folder =
-            std::filesystem::absolute(options.recordFile).parent_path();
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(folder, ignored)) {
-            errors << "--record: the folder " << folder.string() << " does not exist\n";
-            return 2;
-        }
-    }
-    if (shooting) {
-        const std::filesystem::path folder =
-            std::filesystem::absolute(options.screenshotFile).parent_path();
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(folder, ignored)) {
-            errors << "--screenshot: the folder " << folder.string() << " does not exist\n";
+    for (const auto& [option, file] : {std::pair{"--record", options.recordFile},
+                                       std::pair{"--screenshot", options.screenshotFile}}) {
+        if (file.empty()) continue;
+        if (const std::string missing = MissingFolder(option, file); !missing.empty()) {
+            errors << missing << '\n';
             return 2;
         }
     }
@@ -476,7 +400,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
             engine::InputRecordingHeader{engine::InputRecording::kFormatVersion, sceneName, seed});
         input.SetRecorder(&*recorder);
     }
-    HeadlessPlayer player(engine, options, out, input, !replay && !interactive);
+    HeadlessPlayer player(engine, options, out, input, !replay && !interactive,
+                          !interactive || options.bot);
     try {
         engine::PhysicsWorld::Install(engine);
         if (!engine.Scenes().LoadScene(sceneName)) return 1;  // the log says why
@@ -519,30 +444,21 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
     };
     double nextReport = 1;  // a line each second of the race
     bool told = false;      // the level's outcome, said once
-    bool closed = false;
+    std::optional<DisplayFrames> window;
+    if (display) window.emplace(*display, options);
     for (int i = 0; i < frames; ++i) {
-        if (display && !display->BeginFrame()) {
-            closed = true;
-            break;
-        }
-        engine.Tick(replay        ? replay->DeltaTime(static_cast<std::size_t>(i))
-                    : interactive ? display->FrameTime()
-                                  : frame);
+        if (window && !window->Begin()) break;
+        engine.Tick(replay   ? replay->DeltaTime(static_cast<std::size_t>(i))
+                    : window ? window->FrameTime(frame)
+                             : frame);
         player.counts.Watch();
         if (interactive && options.secondsGiven && engine.GetClock().time + 1e-6 >= options.seconds)
             frames = i + 1;  // this frame is the last
-        if (shooting && engine.GetClock().time + 1e-6 >= options.screenshotAt) {
-            std::string why;
-            if (!display->Screenshot(options.screenshotFile, why)) {
-                errors << "--screenshot: " << why << '\n';
-                return finish(1);
-            }
-            out << fmt::format("{}: the frame at {:.2f} s written to {} ({})\n", product,
-                               engine.GetClock().time, options.screenshotFile,
-                               display->FrameCost());
-            return finish(0);
+        if (window) {
+            const auto end = window->Finish(engine.GetClock().time, product, out, errors);
+            if (end != DisplayFrames::End::Shown)
+                return finish(end == DisplayFrames::End::Shot ? 0 : 1);
         }
-        if (display) display->EndFrame();
         // Headless the game ends with its level; in a window it goes on until it is closed.
         if (const auto& outcome = player.Outcome(); outcome && !told) {
             out << fmt::format("{}: level {} {} in {:.2f} s{}\n", product, player.LevelNumber(),
@@ -569,12 +485,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& errors,
             told = true;
         }
     }
-    if (shooting) {
-        errors << fmt::format("--screenshot: the run ended at {:.2f} s, before --at {} s\n",
-                              engine.GetClock().time, options.screenshotAt);
-        return finish(1);
-    }
-    if (closed) {
+    if (window && window->MissedShot(engine.GetClock().time, errors)) return finish(1);
+    if (window && window->Closed()) {
         out << fmt::format("{}: the window was closed after {:.1f} s\n", product,
                            engine.GetClock().time);
     }

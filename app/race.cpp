@@ -3,13 +3,17 @@
 #include <fmt/core.h>
 
 #include <CLI/CLI.hpp>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <utility>
 
 #include "app/content_dir.h"
 #include "app/headless_race.h"
 #include "app/number_checks.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace quillrun {
 namespace {
@@ -22,15 +26,76 @@ struct QuietLog {
     ~QuietLog() { engine::Log::SetConsoleLevel(engine::LogLevel::Info); }
 };
 
+// The race in a window: the mouse plays in real time, unless a screenshot is drawn, which plays
+// as headless does up to its frame.
+class WindowRaceView : public RaceView {
+public:
+    WindowRaceView(const WindowOptions& options, const DisplayOpener& open, std::ostream& said,
+                   std::ostream& errors)
+        : options_(options), open_(open), said_(said), errors_(errors) {}
+
+    bool PlayerPlays() const override { return !options_.Shooting(); }
+    void Open(engine::Engine& race) override {
+        std::string why;
+        display_ = open_(race, options_, why);
+        if (!display_) throw std::runtime_error("race: no window to race in: " + why);
+        product_ = race.Project().productName;
+        frames_.emplace(*display_, options_);
+    }
+    std::optional<float> BeginFrame(float fixed) override {
+        if (!frames_->Begin()) return std::nullopt;
+        return frames_->FrameTime(fixed);
+    }
+    bool EndFrame(double raceSeconds) override {
+        lastSeconds_ = raceSeconds;
+        end_ = frames_->Finish(raceSeconds, product_, said_, errors_);
+        return end_ == DisplayFrames::End::Shown;
+    }
+    void Close() override {
+        if (frames_) {
+            closed_ = frames_->Closed();
+            missed_ = frames_->MissedShot(lastSeconds_, errors_);
+        }
+        frames_.reset();
+        display_.reset();
+    }
+
+    bool Failed() const { return end_ == DisplayFrames::End::Failed; }
+    bool Closed() const { return closed_; }
+    bool MissedShot() const { return missed_; }
+
+private:
+    const WindowOptions& options_;
+    const DisplayOpener& open_;
+    std::ostream& said_;
+    std::ostream& errors_;
+    std::string product_;
+    std::unique_ptr<PlayDisplay> display_;
+    std::optional<DisplayFrames> frames_;
+    DisplayFrames::End end_ = DisplayFrames::End::Shown;
+    bool closed_ = false, missed_ = false;
+    double lastSeconds_ = 0;
+};
+
+// Why the race cannot have the window it asks for, or an empty text.
+std::string NoWindow(const RaceOptions& options, const DisplayOpener& openDisplay) {
+    if (options.window.headless) return {};
+    if (!openDisplay) return "race: this program has no window: race with --headless";
+    if (!options.window.Shooting() && !DisplayPresent())
+        return "race: no display to open a window on: race with --headless, or draw off screen "
+               "with SDL_VIDEODRIVER=offscreen";
+    return {};
+}
+
 }  // namespace
 
 void AddRaceCommand(CLI::App& app, RaceOptions& options) {
-    CLI::App* race =
-        app.add_subcommand("race", "Race one level with no window and say how it went");
+    CLI::App* race = app.add_subcommand(
+        "race",
+        "Race one level in a window (the mouse as the finger) or with none, and say how it went");
     race->add_option("--content", options.contentDir,
                      "Content folder (default: $QUILLFEN_CONTENT_DIR, else ./content when it has "
                      "a project.json, else the built-in content)");
-    race->add_flag("--headless", options.headless, "Race with no window (the only way for now)");
     race->add_option("--level", options.level, "The level to race, counted from 0")
         ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
@@ -39,11 +104,13 @@ void AddRaceCommand(CLI::App& app, RaceOptions& options) {
         ->check(WholeNumber())
         ->capture_default_str();
     race->add_flag("--bot", options.bot,
-                   "Let the bot play the player's runner (else the headless finger: held down, "
-                   "lifted every four seconds)");
+                   "Let the bot play the player's runner (else the mouse in the window, and "
+                   "headless the headless finger: held down, lifted every four seconds)");
     race->add_flag("--json", options.json,
                    "Print the result as one JSON document (docs/race-json.md)");
-    race->add_option("--fps", options.frameRate, "Frames per simulated second")
+    race->add_option("--fps", options.frameRate,
+                     "Frames per simulated second, headless and up to a screenshot (in the window "
+                     "frames follow the display)")
         ->check(FiniteNumber() & CLI::Range(1.0f, 1000.0f))
         ->capture_default_str();
     race->add_option("--seconds", options.seconds,
@@ -54,28 +121,31 @@ void AddRaceCommand(CLI::App& app, RaceOptions& options) {
     race->add_option("--record", options.recordFile,
                      "Keep the player's input of the race in FILE, to race against as a ghost");
     race->add_option("--ghost", options.ghostFile,
-                     "Race against a runner that replays a recording made with --record; the "
-                     "result gives its time");
+                     "Race against a runner that replays a recording made with --record, shown "
+                     "see-through in the window; the result gives its time");
+    AddWindowOptions(*race, options.window,
+                     "Race with no window, as tests and batch runs do: the player's runner is "
+                     "played by the headless finger or the bot");
 }
 
-int RunRaceCommand(const RaceOptions& options, std::ostream& out, std::ostream& errors) {
-    if (!options.headless) {
-        errors << "race: there is no window yet: race with --headless\n";
-        return kUsageError;
-    }
+int RunRaceCommand(const RaceOptions& options, std::ostream& out, std::ostream& errors,
+                   const DisplayOpener& openDisplay) {
     const std::filesystem::path contentDir = ContentDir(options.contentDir);
     if (const std::string refused = CheckContentFolder(contentDir); !refused.empty()) {
         errors << refused << '\n';
         return 1;
     }
-    if (!options.recordFile.empty()) {
-        const std::filesystem::path folder =
-            std::filesystem::absolute(options.recordFile).parent_path();
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(folder, ignored)) {
-            errors << "--record: the folder " << folder.string() << " does not exist\n";
+    for (const auto& [option, file] : {std::pair{"--record", options.recordFile},
+                                       std::pair{"--screenshot", options.window.screenshotFile}}) {
+        if (file.empty()) continue;
+        if (const std::string missing = MissingFolder(option, file); !missing.empty()) {
+            errors << missing << '\n';
             return kUsageError;
         }
+    }
+    if (const std::string why = NoWindow(options, openDisplay); !why.empty()) {
+        errors << why << '\n';
+        return 1;
     }
     QuietLog quiet;
     RaceSetup setup;
@@ -119,12 +189,24 @@ int RunRaceCommand(const RaceOptions& options, std::ostream& out, std::ostream& 
     setup.bot = options.bot;
     setup.frameRate = options.frameRate;
     setup.maxSeconds = options.seconds;
+    // The screenshot's line keeps out of the way of the JSON document.
+    std::optional<WindowRaceView> window;
+    if (!options.window.headless)
+        window.emplace(options.window, openDisplay, options.json ? errors : out, errors);
+    setup.view = window ? &*window : nullptr;
     RaceResult result;
     try {
         result = RunRace(setup);
     } catch (const std::exception& error) {
         errors << Describe(error) << '\n';
         return 1;
+    }
+    if (window && (window->Failed() || window->MissedShot())) return 1;
+    if (window && window->Closed()) {
+        errors << fmt::format(
+            "race: the window was closed after {:.1f} s: the runners not home are placed by how "
+            "far they came\n",
+            result.seconds);
     }
     if (recorder) {
         try {

@@ -91,14 +91,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PlayDisplay> OpenWindowDisplay(engine::Engine& engine, const PlayOptions& options,
+std::unique_ptr<PlayDisplay> OpenWindowDisplay(engine::Engine& engine, const WindowOptions& options,
                                                std::string& error) {
     engine::WindowSettings settings;
     settings.title = engine.Project().productName;
     settings.width = options.width;
     settings.height = options.height;
     settings.vsync = options.vsync;
-    const bool shooting = !options.screenshotFile.empty();
+    const bool shooting = options.Shooting();
     if (!DisplayPresent()) {
         // Nowhere to show it: drawn off screen, on Mesa's software renderer.
         settings.driver = "offscreen";

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/play.h"
+#include "app/display.h"
 
 namespace quillrun {
 
@@ -11,7 +11,7 @@ namespace quillrun {
 // touches and keys fed to the engine's input (unless a screenshot is being drawn, which plays as
 // headless does), and a close that flushes the player's preferences. Without a display it draws
 // off screen, hidden.
-std::unique_ptr<PlayDisplay> OpenWindowDisplay(engine::Engine& engine, const PlayOptions& options,
+std::unique_ptr<PlayDisplay> OpenWindowDisplay(engine::Engine& engine, const WindowOptions& options,
                                                std::string& error);
 
 }  // namespace quillrun

@@ -1,12 +1,15 @@
 #include "framework/game_template/player_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <vector>
 
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
 #include "engine/core/log.h"
 #include "engine/services/haptics.h"
+#include "engine/ui/text.h"
 #include "framework/game_template/preferences_store.h"
 
 namespace Quillfen::GameTemplate::Settings {
@@ -15,6 +18,11 @@ namespace {
 // The settings cache of an engine.
 struct SettingsCache {
     std::map<std::string, bool, std::less<>> settings;
+};
+
+// The engine's live toggles, in the order they were made.
+struct SettingToggles {
+    std::vector<BasicPlayerSetting*> toggles;
 };
 
 bool StoredSetting(engine::EngineCore& engine, std::string_view key) {
@@ -61,6 +69,26 @@ void PlayerSettings::SaveSettingKey(std::string_view key, bool value) {
     PreferencesStore::SetInt(engine, key, value ? 1 : 0);
 }
 
+void BasicPlayerSetting::OnCreate() {
+    OnAwake();
+    GetEngine().Services().Emplace<SettingToggles>().toggles.push_back(this);
+}
+
+void BasicPlayerSetting::OnDestroy() {
+    if (auto* registry = GetEngine().Services().Get<SettingToggles>())
+        std::erase(registry->toggles, this);
+}
+
+BasicPlayerSetting* BasicPlayerSetting::Find(std::string_view key) {
+    engine::EngineCore* engine = engine::EngineCore::TryCurrent();
+    const auto* registry = engine ? engine->Services().Get<SettingToggles>() : nullptr;
+    if (!registry) return nullptr;
+    const auto it =
+        std::find_if(registry->toggles.begin(), registry->toggles.end(),
+                     [key](const BasicPlayerSetting* toggle) { return toggle->key == key; });
+    return it == registry->toggles.end() ? nullptr : *it;
+}
+
 void BasicPlayerSetting::OnStart() {
     _state = PlayerSettings::GetSettingKey(key);
     ApplyState();
@@ -100,6 +128,21 @@ void VibrationsPlayerSetting::OnAwake() {
 
 void VibrationsPlayerSetting::OnDestroy() {
     GetEngine().Services().Remove<VibrationsPlayerSetting>(*this);
+    BasicPlayerSetting::OnDestroy();
+}
+
+void SettingToggleButton::Toggle() {
+    if (BasicPlayerSetting* toggle = BasicPlayerSetting::Find(key)) {
+        toggle->Toggle();
+    } else {
+        PlayerSettings::SaveSettingKey(key, !PlayerSettings::GetSettingKey(key));
+    }
+    ShowState();
+}
+
+void SettingToggleButton::ShowState() {
+    if (engine::Text* text = label.Get())
+        text->SetText(PlayerSettings::GetSettingKey(key) ? onText : offText);
 }
 
 void VibrationsPlayerSetting::ApplyState() {
@@ -146,6 +189,14 @@ ENGINE_REGISTER_TYPE(BasicPlayerSetting, "BasicPlayerSetting") {
 
 ENGINE_REGISTER_TYPE(VibrationsPlayerSetting, "VibrationsPlayerSetting") {
     type.Base<BasicPlayerSetting>();
+}
+
+ENGINE_REGISTER_TYPE(SettingToggleButton, "SettingToggleButton") {
+    type.Field("key", &SettingToggleButton::key)
+        .Field("label", &SettingToggleButton::label)
+        .Field("onText", &SettingToggleButton::onText)
+        .Field("offText", &SettingToggleButton::offText)
+        .Method("Toggle", &SettingToggleButton::Toggle);
 }
 
 ENGINE_REGISTER_TYPE(PlayerPrefsReseter, "PlayerPrefsReseter") {

@@ -6,6 +6,11 @@
 
 #include "engine/core/bindable_event.h"
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+class Text;
+}
 
 namespace Quillfen::GameTemplate::Settings {
 
@@ -39,8 +44,13 @@ public:
 
     void Toggle();
 
-    void OnCreate() override { OnAwake(); }
+    // The engine's toggle for a key, the first made of those alive, or null: lets a settings
+    // button in a menu scene reach a toggle that lives with the managers.
+    static BasicPlayerSetting* Find(std::string_view key);
+
+    void OnCreate() override;
     void OnStart() override;
+    void OnDestroy() override;
 
 protected:
     virtual void OnAwake() { _isInitialized = false; }
@@ -66,6 +76,22 @@ public:
 protected:
     void OnAwake() override;
     void ApplyState() override;
+};
+
+// A settings button: flips the setting of its key, through that key's toggle when one is alive
+// (so its effect applies), else straight in the store, and shows the state on its label.
+class SettingToggleButton : public engine::Component {
+public:
+    std::string key;
+    engine::Ref<engine::Text> label;
+    std::string onText = "On";
+    std::string offText = "Off";
+
+    void Toggle();
+    void OnStart() override { ShowState(); }
+
+private:
+    void ShowState();
 };
 
 // Wipes the whole preferences store once whenever the game ships with a new reset version.

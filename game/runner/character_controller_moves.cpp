@@ -53,7 +53,12 @@ void CharacterController::Dash() {
     if (!target) return;  // armed while a target existed, lost since
     HideTargetMarkers();
     const Vector3 direction = (target->Position() - trsf->Position()).Normalized();
-    targetRotation = Quaternion::LookRotation(direction, Vector3::Up());
+    // The runner turns about the vertical only: its body cannot roll or pitch back, so facing a
+    // target above or below it would leave it tilted for the rest of the race. The dash itself
+    // still heads straight at the target.
+    const Vector3 across{direction.x, 0, direction.z};
+    if (across.SqrMagnitude() > 1e-8f)
+        targetRotation = Quaternion::LookRotation(across.Normalized(), Vector3::Up());
     body->MoveRotation(targetRotation);  // faces the target at once, not through the PID
     body->AddForce(direction * specialMoveStrength.Value(), engine::ForceMode::VelocityChange);
     bumper->Bump(&target->Owner());

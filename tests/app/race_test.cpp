@@ -119,7 +119,8 @@ TEST(Race, RefusesWhatItCannotRaceWithOneClearError) {
         {{"race", "--headless", "--ghost", elsewhere}, 1, "recorded on 'yard'"},
         {{"race", "--headless", "--level", "99"}, 2, "there is no level 99"},
         {{"race", "--headless", "--seed", "-1"}, 2, "not a whole number"},
-        {{"race"}, 2, "--headless"},
+        // No display in the tests' environment: no window, and a pointer to --headless.
+        {{"race"}, 1, "race with --headless"},
     };
     for (const Case& c : cases) {
         const Outcome run = Quillrun(c.args);

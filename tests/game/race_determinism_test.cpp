@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0x372906df30075afbull;
+constexpr std::uint64_t kRecordedHash = 0xdb86a1bbc2fb41faull;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 

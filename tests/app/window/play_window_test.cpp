@@ -1,5 +1,5 @@
-// quillrun play in its window, drawn off screen: a screenshot of the race, the mouse as the
-// finger, and a close that keeps the player's preferences.
+// quillrun play and race in their window, drawn off screen: a screenshot of the race, a ghost
+// drawn in it, the mouse as the finger, and a close that keeps the player's preferences.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -68,6 +68,29 @@ TEST_F(PlayWindowTest, AScreenshotShowsTheRaceAtTheTimeAskedForInTheSizeAskedFor
     EXPECT_NEAR(sky.b, 0.86f, 0.02f);
     EXPECT_NEAR(sky.r, 0.53f, 0.02f);
     EXPECT_LT(track.b, sky.b - 0.1f) << "the track is no sky";
+}
+
+TEST_F(PlayWindowTest, TheRaceInTheWindowShowsTheGhostAndEndsWithTheHeadlessResult) {
+    // The headless finger's race, slower than the bot's: its ghost falls behind the player.
+    const std::string ghost = (folder.Path() / "finger.inputs").string();
+    ASSERT_EQ(Quillrun({"race", "--headless", "--seconds", "3", "--record", ghost}).code, 0);
+    const auto shoot = [&](const std::string& name, std::vector<std::string> more) {
+        const std::string file = (folder.Path() / name).string();
+        std::vector<std::string> args = {"race", "--bot", "--screenshot", file,
+                                         "--at", "2",     "--size",       "320x180"};
+        args.insert(args.end(), more.begin(), more.end());
+        const Outcome run = Quillrun(args);
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_NE(run.out.find("the frame at 2.00 s written to " + file), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("the player played by the bot: 2.00 s raced"), std::string::npos)
+            << run.out;
+        return ReadFile(file);
+    };
+    const std::string alone = shoot("alone.png", {});
+    const std::string withGhost = shoot("ghost.png", {"--ghost", ghost});
+    ASSERT_FALSE(alone.empty());
+    EXPECT_NE(alone, withGhost) << "the ghost is drawn";
 }
 
 TEST_F(PlayWindowTest, ClosingTheWindowFlushesThePreferencesBeforeTheGameEnds) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/ui/text.h"
 #include "framework/game_flow_fixture.h"
 #include "framework/game_template/game_manager.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 using Quillfen::GameTemplate::Settings::PlayerPrefsReseter;
 using Quillfen::GameTemplate::Settings::PlayerSettings;
+using Quillfen::GameTemplate::Settings::SettingToggleButton;
 using Quillfen::GameTemplate::Settings::VibrationsPlayerSetting;
 using Strings = std::vector<std::string>;
 
@@ -117,6 +119,35 @@ TEST_F(PlayerSettingsTest, AManualResetWipesWhateverTheVersionAndSaysSoInGreen) 
     EXPECT_EQ(store.GetInt(PlayerPrefsReseter::kResetVersionKey, -1), 1);
     EXPECT_TRUE(
         log.Contains(engine::LogLevel::Info, "<color=#00aa00ff>Player Prefs Reseted!</color>"));
+}
+
+TEST_F(PlayerSettingsTest, AMenusSettingButtonFlipsTheLiveToggleElseTheStoreAndShowsTheState) {
+    engine::SceneObject& buttonObject = Create("Vibration Button");
+    auto& label = buttonObject.AddComponent<engine::Text>();
+    auto& button = Inactive<SettingToggleButton>(buttonObject);
+    button.key = "vibrations";
+    button.label = &label;
+    buttonObject.SetActive(true);
+    Tick();
+    EXPECT_EQ(label.text, "On") << "no toggle alive: the store's default";
+
+    button.Toggle();  // no toggle alive yet: only the store changes
+    EXPECT_EQ(store.GetInt("vibrations", -1), 0);
+    EXPECT_EQ(label.text, "Off");
+    EXPECT_TRUE(haptics.calls.empty());
+
+    VibrationsPlayerSetting& setting = Vibrations();
+    Tick();
+    EXPECT_FALSE(setting.State());
+    haptics.calls.clear();
+    button.Toggle();  // now through the toggle, which switches the haptics on
+    EXPECT_TRUE(setting.State());
+    EXPECT_EQ(store.GetInt("vibrations", -1), 1);
+    EXPECT_EQ(label.text, "On");
+    EXPECT_EQ(haptics.calls, (Strings{"on", "light impact"}));
+
+    engine::DestroyImmediate(setting.Owner());
+    EXPECT_EQ(Quillfen::GameTemplate::Settings::BasicPlayerSetting::Find("vibrations"), nullptr);
 }
 
 }  // namespace

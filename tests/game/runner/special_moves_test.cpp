@@ -89,6 +89,23 @@ TEST_F(SpecialMovesTest, ADashHitsTheNearestGroundedRunnerAheadAndLocksItself) {
     EXPECT_EQ(events.back(), "dasher dash over");
 }
 
+TEST_F(SpecialMovesTest, ADashAtATargetOnHigherGroundLeavesTheRunnerUpright) {
+    // A runner turns only about the vertical: facing a target above it would tilt it for good.
+    StaticBox("step", {0, 0.75f, 13}, {4, 1.5f, 2}, kGround);
+    CharacterController& dasher = Runner("dasher", {0, 1.05f, 10}, Moves::Dash);
+    dasher.specialMoveStrength = FloatReference(8.0f);
+    CharacterController& above = Runner("above", {0, 2.55f, 13});
+    Settle();
+    ASSERT_EQ(dasher.dashTarget.Get(), &above.GetTransform());
+    dasher.SpecialMove();
+    Steps(1);
+    EXPECT_TRUE(above.stunned);
+    EXPECT_NEAR(Vector3::Angle(dasher.GetTransform().Up(), Vector3::Up()), 0, 0.5f);
+    EXPECT_NEAR(Vector3::Angle(dasher.GetTransform().Forward(), Vector3::Forward()), 0, 0.5f)
+        << "facing the target across the ground";
+    EXPECT_GT(Body(dasher).Velocity().y, 1.0f) << "the dash itself still heads up at it";
+}
+
 TEST_F(SpecialMovesTest, OfTwoTargetsAsNearTheFirstTheOverlapFindsIsTaken) {
     // Held where they are placed, so that the distances are exactly equal.
     CharacterController& dasher = Runner("dasher", {0, 1.05f, 10}, Moves::Dash);
