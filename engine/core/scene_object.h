@@ -84,6 +84,8 @@ public:
     SceneObject& ChildAt(std::size_t index) const { return *children_[index]; }
 
 private:
+    template <class T>
+    T* FindInSubtree(bool includeInactive) const;
     friend class Scene;
     friend class Transform;
     friend class Lifecycle;
@@ -139,9 +141,17 @@ void SceneObject::GetComponents(std::vector<T*>& out) const {
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    return FindInSubtree<T>(includeInactive);
+}
+
+// Below an object active in the hierarchy, a child is so exactly when it is active itself: the
+// walk asks each node's own flag instead of climbing to the root from every node.
+template <class T>
+T* SceneObject::FindInSubtree(bool includeInactive) const {
     if (T* own = GetComponent<T>()) return own;
     for (const auto& child : children_) {
-        if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
+        if (!includeInactive && !child->activeSelf_) continue;
+        if (T* found = child->FindInSubtree<T>(includeInactive)) return found;
     }
     return nullptr;
 }
