@@ -1,6 +1,7 @@
 #include "game/runner/bumper.h"
 
 #include "engine/content/registration.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigidbody.h"
 
@@ -12,7 +13,18 @@ void Bumper::OnCreate() {
 
 void Bumper::Bump(engine::SceneObject* target) {
     engine::Ref<engine::SceneObject> targetLink(target);
-    engine::Ref<engine::Rigidbody> targetBody(targetLink->GetComponent<engine::Rigidbody>());
+    auto* targetBody = targetLink->GetComponent<engine::Rigidbody>();
+    if (!targetBody) {
+        // A loose prop moved by hand has nothing to push. A post meets such props again and
+        // again, so it says so once.
+        if (!warnedBodiless_) {
+            warnedBodiless_ = true;
+            engine::Log::Warning("Bumper: " + targetLink->Name() +
+                                     " has no Rigidbody to push; bumps on it are ignored",
+                                 this);
+        }
+        return;
+    }
     const Vector3 away = (targetBody->Position() - body->Position()).Normalized();
     engine::SendMessage(*targetLink, "Stun");
     targetBody->AddForce((away + Vector3::Up() * 0.5f) * forceCoefficient * targetBody->Mass());

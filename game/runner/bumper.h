@@ -18,11 +18,13 @@ public:
     engine::BindableEvent<> OnCollision;  // after each bump
 
     // Sends "Stun" to the target (a runner locked or stunned already ignores it), pushes it
-    // away from this body and invokes OnCollision. The target needs a rigid body.
+    // away from this body and invokes OnCollision. A target without a rigid body is left alone
+    // (with a warning, the first time).
     void Bump(engine::SceneObject* target);
 
     void OnCreate() override;
 
 private:
     engine::Ref<engine::Rigidbody> body;
+    bool warnedBodiless_ = false;
 };

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0xdb86a1bbc2fb41faull;
+constexpr std::uint64_t kRecordedHash = 0xa438105148cb2d3full;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/debug_draw.h"
+#include "engine/scene/instantiate.h"
 #include "game/runner/booster.h"
+#include "game/runner/bumper.h"
 #include "game/runner/killable.h"
 #include "game/runner/lava.h"
 #include "game/runner/moves_fixture.h"
@@ -21,6 +24,20 @@ protected:
         ball.Owner().AddComponent<Killable>();
         return ball;
     }
+
+    // The track-side bumper as the levels place it, from its template: a trigger volume whose
+    // enters are bound to the post's own Bumper.Bump. Counts its bumps.
+    Bumper& BumperPost(Vector3 position) {
+        for (int layer = 0; layer < 32; ++layer)
+            world.SetLayerCollision(kTrigger, layer, layer == kCharacter);
+        const engine::SceneObject& original = engine.Assets().LoadTemplate("track/Bumper");
+        engine::SceneObject& post =
+            engine::Instantiate(original, position, engine::Quaternion::Identity());
+        auto& bumper = *post.GetComponent<Bumper>();
+        bumper.OnCollision.AddListener([this] { ++bumps; });
+        return bumper;
+    }
+    int bumps = 0;
 };
 
 TEST_F(HazardsTest, LavaKillsWhatEntersItOnce) {
@@ -128,6 +145,46 @@ TEST_F(HazardsTest, ABoosterLeavesALoosePropAlone) {
     Simulate(1.0f);
     EXPECT_LT(prop.Velocity().Magnitude(), 0.5f) << "it fell and lies still";
     EXPECT_LT(prop.GetTransform().Position().y, 1.0f);
+}
+
+TEST_F(HazardsTest, ARunnerRunningIntoABumperPostIsKnockedBackAndStunned) {
+    BumperPost({0, 1, 8});
+    CharacterController& runner = Runner("runner", {0, 1.05f, 0});
+    Simulate(0.2f);
+    runner.Run(1);
+    while (bumps == 0 && engine.GetClock().time < 4) Tick();
+    ASSERT_EQ(bumps, 1) << "the post's trigger is bound to its Bump";
+    EXPECT_TRUE(runner.stunned);
+    const float approach = Body(runner).Velocity().z;
+    Steps(1);  // the knock-back is one step of force
+    const Vector3 knocked = Body(runner).Velocity();
+    EXPECT_LT(knocked.z, -1) << "thrown back towards where it came from";
+    EXPECT_GT(approach, 5);
+    EXPECT_GT(knocked.y, 2) << "and up";
+    Simulate(0.3f);
+    EXPECT_LT(runner.GetTransform().Position().z, 8 - 1.5f) << "away from the post";
+    EXPECT_EQ(bumps, 1);
+}
+
+TEST_F(HazardsTest, ABumperPostLeavesWhatIsNoRunnerAlone) {
+    Bumper& post = BumperPost({0, 1, 0});
+    // A loose crate on the default layer: the trigger does not see it, the post stops it.
+    engine::Rigidbody& crate = Ball("crate", {0, 0.5f, -4});
+    crate.SetVelocity({0, 0, 6});
+    Simulate(1.0f);
+    EXPECT_EQ(bumps, 0);
+    EXPECT_LT(crate.GetTransform().Position().z, -0.9f) << "the post itself is solid";
+
+    // A prop with no body, moved by hand: nothing to push, said once.
+    engine::CapturedLog log;
+    engine::SceneObject& prop = Create("prop");
+    prop.SetLayer(kCharacter);
+    post.Bump(&prop);
+    post.Bump(&prop);
+    EXPECT_EQ(bumps, 0);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "prop has no Rigidbody"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(HazardsTest, TheBoostersPreviewSimulatesOnceForAPoseAndDrawsItInBlue) {
