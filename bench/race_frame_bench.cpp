@@ -2,8 +2,10 @@
 // computer runner; physics, the bot, the runners' AI, their animators, the standings), against
 // the bare physics of 32 capsules on the same track, side by side in one run. Each frame holds
 // exactly one physics step. Both are measured over the same stretch of the race, after its
-// first five seconds, and report the mean and longest frame and the heap allocations a frame.
-// The first five seconds are measured apart: the longest frame there against the median.
+// first five seconds, and report the mean and longest frame and the heap allocations a frame:
+// ours, which a steady frame must not make (the benchmark fails if one does), and Bullet's own
+// beside them. The first five seconds are measured apart: the longest frame there against the
+// median.
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +32,24 @@ constexpr double kWarmUp = 5, kMeasured = 20;
 
 using Clock = std::chrono::steady_clock;
 
+// Heap allocations so far: ours (global operator new) and Bullet's.
+struct Allocations {
+    long long ours = 0, bullet = 0;
+    static Allocations Now() {
+        return {AllocationCount(), engine::PhysicsWorld::NativeAllocationCount()};
+    }
+    Allocations Since(const Allocations& before) const {
+        return {ours - before.ours, bullet - before.bullet};
+    }
+};
+
 struct Frames {
     std::vector<double> seconds;  // reserved before the race
-    long long allocations = 0;
+    long long allocations = 0, bulletAllocations = 0;
+    void Count(const Allocations& made) {
+        allocations += made.ours;
+        bulletAllocations += made.bullet;
+    }
     void Report(benchmark::State& state, const char* prefix) const {
         std::vector<double> sorted = seconds;
         std::sort(sorted.begin(), sorted.end());
@@ -43,10 +60,12 @@ struct Frames {
         state.counters[std::string(prefix) + "max_us"] = sorted.empty() ? 0 : 1e6 * sorted.back();
         state.counters[std::string(prefix) + "median_us"] =
             sorted.empty() ? 0 : 1e6 * sorted[sorted.size() / 2];
+        const double frames = seconds.empty() ? 1 : static_cast<double>(seconds.size());
         state.counters[std::string(prefix) + "allocs_per_frame"] =
-            seconds.empty()
-                ? 0
-                : static_cast<double>(allocations) / static_cast<double>(seconds.size());
+            static_cast<double>(allocations) / frames;
+        state.counters[std::string(prefix) + "bullet_allocs_per_frame"] =
+            static_cast<double>(bulletAllocations) / frames;
+        if (allocations != 0) state.SkipWithError("a steady frame allocated");
     }
 };
 
@@ -67,17 +86,17 @@ void BM_FullGameRaceFrame(benchmark::State& state) {
         setup.frameRate = 1 / kStep;
         setup.maxSeconds = static_cast<float>(kWarmUp + kMeasured);
         Clock::time_point start;
-        long long allocationsBefore = 0;
+        Allocations allocationsBefore;
         setup.beforeFrame = [&] {
-            allocationsBefore = AllocationCount();
+            allocationsBefore = Allocations::Now();
             start = Clock::now();
         };
         setup.afterFrame = [&](double raceSeconds) {
             const Clock::time_point end = Clock::now();
-            const long long allocations = AllocationCount() - allocationsBefore;
+            const Allocations made = Allocations::Now().Since(allocationsBefore);
             Frames& into = raceSeconds <= kWarmUp + 1e-6 ? opening : steady;
             into.seconds.push_back(std::chrono::duration<double>(end - start).count());
-            into.allocations += allocations;
+            into.Count(made);
         };
         const quillrun::RaceResult race = quillrun::RunRace(setup);
         steady.Report(state, "");
@@ -141,13 +160,13 @@ void BM_BarePhysicsOfTheSameTrack(benchmark::State& state) {
                 velocity.y = body->Velocity().y;
                 body->SetVelocity(velocity);
             }
-            const long long allocationsBefore = AllocationCount();
+            const Allocations allocationsBefore = Allocations::Now();
             const Clock::time_point start = Clock::now();
             engine.Tick(kStep);
             const Clock::time_point end = Clock::now();
             if (frame * kStep > kWarmUp) {
                 steady.seconds.push_back(std::chrono::duration<double>(end - start).count());
-                steady.allocations += AllocationCount() - allocationsBefore;
+                steady.Count(Allocations::Now().Since(allocationsBefore));
             }
         }
         steady.Report(state, "");

@@ -61,6 +61,9 @@ int Animator::StringToHash(std::string_view name) {
 
 void Animator::OnEnable() {
     AnimationSystem::Install(GetEngine()).Add(*this);
+    // Bound now, as the level loads or the object is made, rather than by the first parameter
+    // set in the first frame: binding looks up every curve's object by its path.
+    EnsureBound();
 }
 
 void Animator::OnDisable() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -85,10 +86,29 @@ private:
 }  // namespace engine
 
 #include "engine/core/scene_object.h"
+#include "engine/core/type_slot.h"
 
 namespace engine {
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
+}
+
+// Whether a class is a T is answered once per registered class and remembered, so a look-up that
+// walks many components (every component of a scene, every runner near another) casts only
+// where the answer is yes: a class that is not a T costs a table read.
+template <class T>
+T* detail::ComponentAs(Component& component) {
+    const std::size_t kind = TypeSlot<T>();
+    const TypeInfo* type = component.Type();
+    const TypeInfo::HandlerAnswer known =
+        type ? type->KnownHandler(kind) : TypeInfo::HandlerAnswer::Unknown;
+    if (known == TypeInfo::HandlerAnswer::No) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (known == TypeInfo::HandlerAnswer::Yes) return static_cast<T*>(&component);
+    }
+    T* cast = dynamic_cast<T*>(&component);
+    if (type && known == TypeInfo::HandlerAnswer::Unknown) type->NoteHandler(kind, cast != nullptr);
+    return cast;
 }
 }  // namespace engine

@@ -13,12 +13,7 @@ namespace engine {
 // component of an object pays for the cast only where the class implements it.
 template <class Interface>
 Interface* HandlerOf(Component& component) {
-    const std::size_t kind = detail::TypeSlot<Interface>();
-    const TypeInfo* type = component.Type();
-    if (type && type->KnownHandler(kind) == TypeInfo::HandlerAnswer::No) return nullptr;
-    auto* handler = dynamic_cast<Interface*>(&component);
-    if (type) type->NoteHandler(kind, handler != nullptr);
-    return handler;
+    return detail::ComponentAs<Interface>(component);
 }
 
 }  // namespace engine

@@ -99,6 +99,12 @@ void Lifecycle::Enable(Component& component) {
     component.enabledInHierarchy_ = true;
     SafeCall(&component, [&] { component.OnEnable(); });
     if (!component.enabledInHierarchy_) return;  // it was disabled again from inside
+    if (!component.started_ && !component.callbacks_) {
+        // Nothing to call first and no list to join: started at once, the level's thousands of
+        // meshes and colliders then cost the first frame nothing.
+        component.started_ = true;
+        return;
+    }
     if (!component.started_) {
         // Each disable moves the stamp on, so at most one queued entry is current.
         pendingStart_.push_back(
@@ -208,7 +214,7 @@ void Lifecycle::RunStart() {
         Component* component = StillPending(starting_[i]);
         if (!component) continue;
         component->started_ = true;
-        SafeCall(component, [&] { component->OnStart(); });
+        if (component->callbacks_ & kOnStart) SafeCall(component, [&] { component->OnStart(); });
         // Disabled from inside (and perhaps enabled again, which listed it already): the stamp
         // has moved on.
         if (component->listingStamp_ == starting_[i].stamp && component->enabledInHierarchy_)

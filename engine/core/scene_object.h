@@ -19,6 +19,10 @@ class Transform;
 
 namespace detail {
 
+// The component as a T (a component class or an interface it implements), or null.
+template <class T>
+T* ComponentAs(Component& component);
+
 // A callback counts as overridden unless the class plainly inherits the empty one.
 #define ENGINE_DETAIL_OVERRIDES(T, Fn) \
     (!requires { requires std::is_same_v<decltype(&T::Fn), void (Component::*)()>; })
@@ -29,6 +33,7 @@ constexpr std::uint32_t CallbackMaskOf() {
     if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnPhysicsStep)) mask |= kOnPhysicsStep;
     if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnUpdate)) mask |= kOnUpdate;
     if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnAfterUpdate)) mask |= kOnAfterUpdate;
+    if constexpr (ENGINE_DETAIL_OVERRIDES(T, OnStart)) mask |= kOnStart;
     return mask;
 }
 }  // namespace detail
@@ -79,6 +84,8 @@ public:
     SceneObject& ChildAt(std::size_t index) const { return *children_[index]; }
 
 private:
+    template <class T>
+    T* FindInSubtree(bool includeInactive) const;
     friend class Scene;
     friend class Transform;
     friend class Lifecycle;
@@ -119,7 +126,7 @@ T& SceneObject::AddComponent(Args&&... args) {
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& component : components_) {
-        if (auto* match = dynamic_cast<T*>(component.get())) return match;
+        if (T* match = detail::ComponentAs<T>(*component)) return match;
     }
     return nullptr;
 }
@@ -127,16 +134,24 @@ T* SceneObject::GetComponent() const {
 template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& component : components_) {
-        if (auto* match = dynamic_cast<T*>(component.get())) out.push_back(match);
+        if (T* match = detail::ComponentAs<T>(*component)) out.push_back(match);
     }
 }
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    return FindInSubtree<T>(includeInactive);
+}
+
+// Below an object active in the hierarchy, a child is so exactly when it is active itself: the
+// walk asks each node's own flag instead of climbing to the root from every node.
+template <class T>
+T* SceneObject::FindInSubtree(bool includeInactive) const {
     if (T* own = GetComponent<T>()) return own;
     for (const auto& child : children_) {
-        if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
+        if (!includeInactive && !child->activeSelf_) continue;
+        if (T* found = child->FindInSubtree<T>(includeInactive)) return found;
     }
     return nullptr;
 }

@@ -83,8 +83,9 @@ const MessageInfo* TypeInfo::FindMessage(std::string_view name) const {
 }
 
 void TypeInfo::NoteHandler(std::size_t kind, bool implements) const {
-    if (kind >= handlers_.size()) handlers_.resize(kind + 1, HandlerAnswer::Unknown);
-    handlers_[kind] = implements ? HandlerAnswer::Yes : HandlerAnswer::No;
+    if (kind >= handlers_.size()) return;
+    handlers_[kind].store(implements ? HandlerAnswer::Yes : HandlerAnswer::No,
+                          std::memory_order_relaxed);
 }
 
 int TypeInfo::ExecutionOrder() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -84,6 +86,7 @@ enum ComponentCallback : std::uint32_t {
     kOnPhysicsStep = 1u << 0,
     kOnUpdate = 1u << 1,
     kOnAfterUpdate = 1u << 2,
+    kOnStart = 1u << 3,
 };
 
 // How a class's place in the execution order is decided.
@@ -142,9 +145,12 @@ public:
     // unknown until the first look, then remembered.
     enum class HandlerAnswer : std::int8_t { Unknown, Yes, No };
     HandlerAnswer KnownHandler(std::size_t kind) const {
-        return kind < handlers_.size() ? handlers_[kind] : HandlerAnswer::Unknown;
+        return kind < handlers_.size() ? handlers_[kind].load(std::memory_order_relaxed)
+                                       : HandlerAnswer::Unknown;
     }
     void NoteHandler(std::size_t kind, bool implements) const;
+    // Answers kept per class; kinds numbered beyond are asked again each time.
+    static constexpr std::size_t kRememberedHandlerKinds = 256;
 
 private:
     friend class TypeRegistry;
@@ -170,7 +176,10 @@ private:
     bool runsInEditMode_ = false;
     OrderRule order_;
     mutable std::optional<int> resolvedOrder_;
-    mutable std::vector<HandlerAnswer> handlers_;
+    // Fixed in size and atomic: races in engines of their own on other threads ask the same
+    // classes at once, and a first answer in the middle of a race must not allocate. Every
+    // thread that answers gives the same answer.
+    mutable std::array<std::atomic<HandlerAnswer>, kRememberedHandlerKinds> handlers_{};
 };
 
 // Every registered type, enumeration and their names: the one table behind loading, saving,

@@ -2,7 +2,9 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/content/project.h"
@@ -16,23 +18,72 @@ namespace {
 
 std::atomic<std::int64_t> gNativeAllocations{0};
 
+// Bullet's broadphase trees give back a node as a body moves between their sets and take a new
+// one at once, and its contact algorithms come and go with the pairs: in a race that is dozens of
+// small blocks a second. Small blocks freed on a thread are kept by size for the next ones of
+// that size on the thread, so a steady step reaches the heap no more. A block starts with a
+// header naming its size class (16 bytes, keeping malloc's alignment for Bullet to align
+// within); one freed on another thread than it was made on simply joins that thread's lists.
+constexpr std::size_t kHeader = 16;
+constexpr std::size_t kGrain = 32;
+constexpr std::size_t kClasses = 32;  // blocks of up to 1 KiB are kept
+constexpr std::uint32_t kUnpooled = 0xFFFFFFFFu;
+
+struct NativePool {
+    std::array<void*, kClasses> free{};
+    ~NativePool() {
+        closed = true;
+        for (void*& list : free) {
+            while (list) {
+                void* next = *static_cast<void**>(list);
+                std::free(list);
+                list = next;
+            }
+        }
+    }
+    static thread_local bool closed;
+};
+thread_local bool NativePool::closed = false;
+thread_local NativePool gNativePool;
+
 void* CountedAlloc(std::size_t size) {
-    gNativeAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
+    const std::size_t kind = (size + kGrain - 1) / kGrain;
+    const bool pooled = kind < kClasses && !NativePool::closed;
+    void* block = nullptr;
+    if (pooled && gNativePool.free[kind]) {
+        block = gNativePool.free[kind];
+        gNativePool.free[kind] = *static_cast<void**>(block);
+    } else {
+        gNativeAllocations.fetch_add(1, std::memory_order_relaxed);
+        block = std::malloc(kHeader + (pooled ? kind * kGrain : size));
+        if (!block) return nullptr;
+    }
+    *static_cast<std::uint32_t*>(block) = pooled ? static_cast<std::uint32_t>(kind) : kUnpooled;
+    return static_cast<char*>(block) + kHeader;
 }
 
-void CountedFree(void* block) {
-    std::free(block);
+void CountedFree(void* memory) {
+    if (!memory) return;
+    void* block = static_cast<char*>(memory) - kHeader;
+    const std::uint32_t kind = *static_cast<std::uint32_t*>(block);
+    if (kind == kUnpooled || NativePool::closed) {
+        std::free(block);
+        return;
+    }
+    *static_cast<void**>(block) = gNativePool.free[kind];
+    gNativePool.free[kind] = block;
 }
 
 // Bullet keeps its own heap; counting it lets the benchmarks show that a steady step leaves
-// it alone too. Its aligned blocks are carved from these, so the pair may be set at any time.
+// it alone too. Installed as the program starts, before any Bullet object exists: a block must
+// go back through the allocator it came from, and these read a header the default one lacks.
+const bool gNativeAllocatorInstalled = [] {
+    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    return true;
+}();
+
 void CountNativeAllocations() {
-    static const bool installed = [] {
-        btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
-        return true;
-    }();
-    (void)installed;
+    (void)gNativeAllocatorInstalled;
 }
 
 bool ValidLayer(int layer) {

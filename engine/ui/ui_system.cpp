@@ -57,16 +57,7 @@ SceneObject* HandlerAbove(SceneObject* hit) {
 template <class T>
 T* As(Component& component) {
     static_assert(std::is_base_of_v<Component, T>);
-    const std::size_t kind = detail::TypeSlot<T>();
-    const TypeInfo* type = component.Type();
-    if (type) {
-        const TypeInfo::HandlerAnswer known = type->KnownHandler(kind);
-        if (known == TypeInfo::HandlerAnswer::No) return nullptr;
-        if (known == TypeInfo::HandlerAnswer::Yes) return static_cast<T*>(&component);
-    }
-    T* cast = dynamic_cast<T*>(&component);
-    if (type) type->NoteHandler(kind, cast != nullptr);
-    return cast;
+    return detail::ComponentAs<T>(component);
 }
 
 bool Takes(const Graphic& graphic, Vector2 point) {

@@ -15,7 +15,6 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/spline/vertex_path.h"
 #include "game/runner/character_controller.h"
 #include "game/runner/inputs_controller.h"
@@ -40,14 +39,6 @@ constexpr int kRetouchFrames = 30;
 // How far below a runner lava still lies in its way: a fall from the track reaches it.
 constexpr float kLavaDepthInReach = 8.0f;
 
-void CollectLava(engine::SceneObject& object, std::vector<engine::Bounds>& out) {
-    if (object.GetComponent<Lava>()) {
-        if (auto* collider = object.GetComponent<engine::Collider>())
-            out.push_back(collider->GetBounds());
-    }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectLava(object.ChildAt(i), out);
-}
-
 Vector3 Flat(Vector3 v) {
     v.y = 0;
     return v.Normalized();
@@ -67,10 +58,10 @@ void RunnerBot::OnStart() {
     // The hazards of the open scenes stay where they were authored (lava only rises and falls
     // a little), so they are looked up once.
     lava_.clear();
-    if (auto* scenes = GetEngine().Services().Get<engine::SceneManager>()) {
-        for (int i = 0; i < scenes->SceneCount(); ++i) {
-            const engine::Scene& scene = scenes->SceneAt(i);
-            for (std::size_t r = 0; r < scene.RootCount(); ++r) CollectLava(scene.RootAt(r), lava_);
+    if (const auto* set = GetEngine().Services().Get<Lava::Set>()) {
+        for (const Lava* lava : set->members) {
+            if (auto* collider = lava->GetComponent<engine::Collider>())
+                lava_.push_back(collider->GetBounds());
         }
     }
     groundMask_ = runner_->GroundDetector() ? int(runner_->GroundDetector()->groundLayer) : 0;

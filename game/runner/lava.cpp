@@ -2,6 +2,7 @@
 
 #include "engine/content/field_range.h"
 #include "engine/content/registration.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "game/runner/killable.h"
@@ -9,6 +10,14 @@
 void Lava::OnCreate() {
     t = 1;
     SetHeight();
+}
+
+void Lava::OnEnable() {
+    GetEngine().Services().Emplace<Set>().members.push_back(this);
+}
+
+void Lava::OnDisable() {
+    if (auto* set = GetEngine().Services().Get<Set>()) std::erase(set->members, this);
 }
 
 void Lava::SetHeight() {

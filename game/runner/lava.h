@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/math/vector2.h"
 #include "engine/physics/trigger_handler.h"
@@ -9,11 +11,19 @@
 // and SetHeight (also reachable from authored content) moves the lava to the height for t.
 class Lava : public engine::Component, public engine::TriggerEnterHandler {
 public:
+    // The enabled lava of an engine's scenes, kept as it comes and goes, so that those steering
+    // clear of it need not walk every object of a level to find it.
+    struct Set {
+        std::vector<Lava*> members;
+    };
+
     engine::Vector2 minMaxHeightValues{0, 1};
     float t = 1;  // within 0 to 1
 
     void SetHeight();
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -86,6 +86,9 @@ void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>&
         std::max({static_cast<float>(0.3 * std::sqrt(2 * area / static_cast<double>(triangles))),
                   largest / kMostCellsAlongAnAxis, 1e-3f});
     seen_.assign(triangles, 0);
+    // A box query hands over each triangle once at most: room for them all spares the heap in
+    // every query to come.
+    found_.reserve(triangles);
     // A padding of a tenth of a cell keeps triangles lying on the grid's faces inside it.
     origin_ = lo - btVector3(cell_, cell_, cell_) * 0.1f;
     for (;;) {

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/geometry/mesh.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/internal/terrain_shape.h"
 #include "engine/physics/internal/world_state.h"
 
 namespace engine::detail {
@@ -133,8 +134,7 @@ void BuildHeightField(ColliderState& c, const ShapeSpec& spec, Vector3 scale,
     }
     c.heightData.assign(spec.heights, spec.heights + static_cast<std::size_t>(r) * r);
     for (float& h : c.heightData) h = std::clamp(h, 0.0f, 1.0f) * size.y;
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(
-        r, r, c.heightData.data(), 1.0f, 0.0f, std::max(size.y, 1e-4f), 1, PHY_FLOAT, false);
+    auto shape = std::make_unique<TerrainShape>(r, c.heightData.data(), std::max(size.y, 1e-4f));
     shape->setLocalScaling(btVector3(size.x / (r - 1), 1.0f, size.z / (r - 1)));
     c.frame.setOrigin(ToBullet(Vector3::Scale(spec.center, scale) +
                                Vector3{size.x, std::max(size.y, 1e-4f), size.z} * 0.5f));

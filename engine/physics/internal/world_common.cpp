@@ -37,22 +37,6 @@ ColliderState* ColliderOf(const btCollisionObject* object) {
     return static_cast<ColliderState*>(object->getUserPointer());
 }
 
-btVector3 ToBullet(Vector3 v) {
-    return {v.x, v.y, v.z};
-}
-
-Vector3 FromBullet(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-
-btQuaternion ToBullet(Quaternion q) {
-    return {q.x, q.y, q.z, q.w};
-}
-
-Quaternion FromBullet(const btQuaternion& q) {
-    return {q.x(), q.y(), q.z(), q.w()};
-}
-
 btTransform PoseOf(const Transform& transform) {
     return btTransform(ToBullet(transform.Rotation()), ToBullet(transform.Position()));
 }

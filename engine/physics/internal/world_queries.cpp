@@ -77,9 +77,15 @@ private:
 
 // The nearest triangle a ray meets in a height field, from either side: the ground has no
 // inside to be inside of.
+// A height field's shape is Bullet's height field exactly when it has heights (else it is empty).
+const btHeightfieldTerrainShape* HeightFieldOf(const ColliderState& c) {
+    return c.heightData.empty() ? nullptr
+                                : static_cast<const btHeightfieldTerrainShape*>(c.shape.get());
+}
+
 bool RayAgainstHeightField(const ColliderState& c, Vector3 origin, Vector3 direction,
                            float maxDistance, detail::RayResult& out) {
-    const auto* field = dynamic_cast<const btHeightfieldTerrainShape*>(c.shape.get());
+    const btHeightfieldTerrainShape* field = HeightFieldOf(c);
     if (!field || !(maxDistance > 0)) return false;
     const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
     float best = maxDistance;
@@ -99,7 +105,7 @@ bool RayAgainstHeightField(const ColliderState& c, Vector3 origin, Vector3 direc
 }
 
 bool SphereAgainstHeightField(const ColliderState& c, Vector3 center, float radius) {
-    const auto* field = dynamic_cast<const btHeightfieldTerrainShape*>(c.shape.get());
+    const btHeightfieldTerrainShape* field = HeightFieldOf(c);
     if (!field) return false;
     bool found = false;
     auto test = [&](Vector3 a, Vector3 b, Vector3 t) {
@@ -161,9 +167,8 @@ public:
           layerMask_(layerMask),
           triggers_(triggers) {}
 
-    void Test(const ColliderState& c, const btTransform& frame) {
+    void Test(const ColliderState& c, const btTransform& frame, const btTransform& toLocal) {
         if (!Wanted(c, layerMask_, triggers_)) return;
-        const btTransform toLocal = frame.inverse();
         const Vector3 origin = FromBullet(toLocal * ToBullet(origin_));
         const Vector3 direction = FromBullet(toLocal.getBasis() * ToBullet(direction_));
         detail::RayResult result;
@@ -240,7 +245,7 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
     tree.Ray(ToBullet(origin), ToBullet(unit), Overreach(length),
              static_cast<std::uint32_t>(layerMask), [&](int item) {
                  const QueryItem& candidate = queryItems_[item];
-                 collector.Test(*candidate.collider, candidate.frame);
+                 collector.Test(*candidate.collider, candidate.frame, candidate.toLocal);
                  return Overreach(collector.Best());
              });
     if (!collector.hit) return false;
@@ -259,16 +264,19 @@ std::size_t PhysicsWorld::Impl::OverlapSphere(Vector3 center, float radius,
     results.clear();
     if (!(radius >= 0.0f)) return 0;
     Sync(false);
+    const detail::QueryTree& tree = CurrentQueryTree();
+    // Room for every collider the world holds, made on the first query: a later one allocates
+    // nothing however many it finds, until the world grows.
+    if (results.capacity() < queryItems_.size()) results.reserve(queryItems_.size());
     const btVector3 extent(radius, radius, radius);
-    CurrentQueryTree().Box(ToBullet(center) - extent, ToBullet(center) + extent,
-                           static_cast<std::uint32_t>(layerMask), [&](int item) {
-                               const QueryItem& candidate = queryItems_[item];
-                               const ColliderState& c = *candidate.collider;
-                               if (!Wanted(c, layerMask, triggers)) return;
-                               const Vector3 local =
-                                   FromBullet(candidate.frame.inverse() * ToBullet(center));
-                               if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
-                           });
+    tree.Box(ToBullet(center) - extent, ToBullet(center) + extent,
+             static_cast<std::uint32_t>(layerMask), [&](int item) {
+                 const QueryItem& candidate = queryItems_[item];
+                 const ColliderState& c = *candidate.collider;
+                 if (!Wanted(c, layerMask, triggers)) return;
+                 const Vector3 local = FromBullet(candidate.toLocal * ToBullet(center));
+                 if (SphereAgainst(c, local, radius)) results.push_back(c.collider);
+             });
     std::sort(results.begin(), results.end(), [](const Collider* a, const Collider* b) {
         return a->InstanceId() < b->InstanceId();
     });
@@ -282,6 +290,7 @@ void Place(PhysicsWorld::Impl::QueryItem& item, detail::QueryTree::Leaf& leaf) {
     const ColliderState& c = *item.collider;
     item.frame =
         item.body ? item.body->body->getWorldTransform() * c.inBody : c.object->getWorldTransform();
+    item.toLocal = item.frame.inverse();
     c.shape->getAabb(item.frame, leaf.lo, leaf.hi);
     // A collider somewhere unreal can never be hit, and must not upset the tree.
     const btVector3 sum = leaf.lo + leaf.hi;
@@ -306,7 +315,7 @@ const detail::QueryTree& PhysicsWorld::Impl::CurrentQueryTree() {
         detail::QueryTree::Leaf leaf;
         leaf.layers = layer >= 0 && layer < 32 ? 1u << layer : 0u;
         leaf.item = static_cast<int>(queryItems_.size());
-        queryItems_.push_back({&c, body, btTransform::getIdentity()});
+        queryItems_.push_back({&c, body, btTransform::getIdentity(), btTransform::getIdentity()});
         Place(queryItems_.back(), leaf);
         queryLeaves_.push_back(leaf);
     };

@@ -132,10 +132,19 @@ enum ObjectTag : int { kTagBody = 1, kTagCollider = 2 };
 BodyState* BodyOf(const btCollisionObject* object);
 ColliderState* ColliderOf(const btCollisionObject* object);
 
-btVector3 ToBullet(Vector3 v);
-Vector3 FromBullet(const btVector3& v);
-btQuaternion ToBullet(Quaternion q);
-Quaternion FromBullet(const btQuaternion& q);
+// Inline: the queries convert every corner of every triangle they test.
+inline btVector3 ToBullet(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vector3 FromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBullet(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBullet(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 btTransform PoseOf(const Transform& transform);
 // Per axis, 1 where the constraints leave a body free to move (or turn) and 0 where frozen.
 btVector3 LinearFactor(RigidbodyConstraints constraints);
@@ -202,6 +211,7 @@ public:
         const detail::ColliderState* collider;
         const detail::BodyState* body;  // the body it is a solid of, or null
         btTransform frame;
+        btTransform toLocal;  // frame's inverse, made once a pose for every query of it
     };
     // The query tree over the colliders as they are now, built again if the world has changed.
     const detail::QueryTree& CurrentQueryTree();
@@ -244,6 +254,7 @@ private:
 
     void ApplyPending(detail::BodyState& body, float step);
     void WriteBack(detail::BodyState& body);
+    void ReserveTriggerPairs();
     void CollectTriggerContacts(btBroadphasePair& pair);
     void AddTriggerPair(const detail::ColliderState& a, const detail::ColliderState& b);
     static const detail::ColliderState* PartOf(const btCollisionObject* object, int partId,

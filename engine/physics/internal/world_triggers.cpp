@@ -71,6 +71,7 @@ const ColliderState* PhysicsWorld::Impl::PartOf(const btCollisionObject* object,
 }
 
 void PhysicsWorld::Impl::DetectTriggers() {
+    ReserveTriggerPairs();
     world_.updateAabbs();
     world_.computeOverlappingPairs();
     current_.clear();
@@ -82,6 +83,16 @@ void PhysicsWorld::Impl::DetectTriggers() {
     std::set_difference(current_.begin(), current_.end(), previous_.begin(), previous_.end(),
                         std::back_inserter(entered_));
     previous_.swap(current_);
+}
+
+// Room for every trigger touching every collider at once (a manifold holds up to four points,
+// each noted before the pairs are made unique), made when the world grows: a step in the middle
+// of a race never allocates because more runners stand in a trigger than ever before.
+void PhysicsWorld::Impl::ReserveTriggerPairs() {
+    const std::size_t pairs = triggerCount_ * colliders.size();
+    if (current_.capacity() >= 4 * pairs) return;
+    for (auto* list : {&current_, &previous_}) list->reserve(4 * pairs);
+    for (auto* list : {&entered_, &dispatching_}) list->reserve(pairs);
 }
 
 void PhysicsWorld::Impl::CollectTriggerContacts(btBroadphasePair& pair) {

@@ -29,6 +29,15 @@ ENGINE_REGISTER_TYPE(Target, "ObjectTestTarget") {
     type.Message("Stun", &Target::Stun).Method("Hit", &Target::Hit);
 }
 
+// A registered class below Target, and an interface that only it implements: the look-ups
+// remember per class what it is, which must answer alike the first time and every time after.
+class Taunting {
+public:
+    virtual ~Taunting() = default;
+};
+class Heckler : public Target, public Taunting {};
+ENGINE_REGISTER_TYPE(Heckler, "ObjectTestHeckler") {}
+
 class ObjectTest : public EngineTest {};
 
 TEST_F(ObjectTest, LinksReadNoneOnceTheirTargetIsDestroyed) {
@@ -139,6 +148,27 @@ TEST_F(ObjectTest, AuthoredCallToADestroyedTargetIsSkipped) {
     EXPECT_EQ(stays.last, 2.0f);
     EXPECT_EQ(listened, 2) << "and so do the run-time listeners";
     EXPECT_TRUE(log.Entries().empty()) << "a target that is gone is no error";
+}
+
+TEST_F(ObjectTest, GetComponentFindsAClassByWhatItIsEveryTimeItAsks) {
+    engine::SceneObject& object = Create("object");
+    auto& bystander = object.AddComponent<Bystander>();  // not registered: always cast
+    auto& heckler = object.AddComponent<Heckler>();
+    engine::SceneObject& plain = Create("plain");
+    plain.AddComponent<Target>();
+    for (int ask = 0; ask < 2; ++ask) {
+        SCOPED_TRACE(ask == 0 ? "first look" : "remembered");
+        EXPECT_EQ(object.GetComponent<Target>(), &heckler) << "a derived class is its base";
+        EXPECT_EQ(object.GetComponent<Heckler>(), &heckler);
+        EXPECT_EQ(object.GetComponent<Bystander>(), &bystander);
+        EXPECT_EQ(object.GetComponent<Taunting>(), static_cast<Taunting*>(&heckler));
+        EXPECT_EQ(plain.GetComponent<Heckler>(), nullptr) << "a base is not its derived class";
+        EXPECT_EQ(plain.GetComponent<Taunting>(), nullptr);
+        EXPECT_EQ(plain.GetComponent<Bystander>(), nullptr);
+        std::vector<Target*> targets;
+        object.GetComponents(targets);
+        EXPECT_EQ(targets, std::vector<Target*>{&heckler});
+    }
 }
 
 }  // namespace

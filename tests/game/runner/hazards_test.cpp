@@ -62,6 +62,28 @@ TEST_F(HazardsTest, LavaLeavesWhatCannotDieAlone) {
     EXPECT_NO_FATAL_FAILURE(Simulate(1.0f));
 }
 
+TEST_F(HazardsTest, TheEnginesLavaSetHoldsTheLavaThatIsEnabled) {
+    auto members = [&] {
+        const auto* set = engine.Services().Get<Lava::Set>();
+        return set ? set->members : std::vector<Lava*>{};
+    };
+    engine::SceneObject& pit = TriggerBox("lava", {0, 0.5f, 0}, {4, 1, 4});
+    Lava& lava = pit.AddComponent<Lava>();
+    engine::SceneObject& off = TriggerBox("cold", {9, 0.5f, 0}, {4, 1, 4});
+    off.SetActive(false);
+    off.AddComponent<Lava>();
+    EXPECT_EQ(members(), std::vector<Lava*>{&lava}) << "lava on an inactive object is not there";
+    pit.SetActive(false);
+    EXPECT_TRUE(members().empty());
+    pit.SetActive(true);
+    lava.SetEnabled(false);
+    EXPECT_TRUE(members().empty());
+    lava.SetEnabled(true);
+    EXPECT_EQ(members(), std::vector<Lava*>{&lava});
+    engine::DestroyImmediate(pit);
+    EXPECT_TRUE(members().empty()) << "destroyed lava leaves the set";
+}
+
 struct LavaHeight {
     float low, high, t, y;
 };
