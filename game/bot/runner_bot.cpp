@@ -16,6 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/spline/vertex_path.h"
+#include "game/runner/bumper.h"
 #include "game/runner/character_controller.h"
 #include "game/runner/inputs_controller.h"
 #include "game/runner/lava.h"
@@ -62,6 +63,15 @@ void RunnerBot::OnStart() {
         for (const Lava* lava : set->members) {
             if (auto* collider = lava->GetComponent<engine::Collider>())
                 lava_.push_back(collider->GetBounds());
+        }
+    }
+    // The posts: bumpers that stand still, on no runner.
+    posts_.clear();
+    if (const auto* set = GetEngine().Services().Get<Bumper::Set>()) {
+        for (const Bumper* bumper : set->members) {
+            if (bumper->GetComponent<CharacterController>()) continue;
+            if (auto* collider = bumper->GetComponent<engine::Collider>())
+                posts_.push_back(collider->GetBounds());
         }
     }
     groundMask_ = runner_->GroundDetector() ? int(runner_->GroundDetector()->groundLayer) : 0;
@@ -133,12 +143,12 @@ std::optional<Vector3> RunnerBot::SteeringTarget() const {
     return centre;
 }
 
-bool RunnerBot::HazardOnSegment(Vector3 from, Vector3 to, float margin) const {
+bool RunnerBot::HazardOnSegment(Vector3 from, Vector3 to, float margin, bool posts) const {
     constexpr int kSamples = 8;
-    for (const engine::Bounds& lava : lava_) {
+    const auto crosses = [&](const engine::Bounds& hazard) {
         for (int i = 0; i <= kSamples; ++i) {
             const Vector3 at = Vector3::Lerp(from, to, static_cast<float>(i) / kSamples);
-            const Vector3 min = lava.Min(), max = lava.Max();
+            const Vector3 min = hazard.Min(), max = hazard.Max();
             // The runner stands above the lava it would fall into; a kill volume far below the
             // ground (for runners that leave the world) is in nobody's way.
             if (max.y < at.y - kLavaDepthInReach) continue;
@@ -146,8 +156,10 @@ bool RunnerBot::HazardOnSegment(Vector3 from, Vector3 to, float margin) const {
                 at.z < max.z + margin)
                 return true;
         }
-    }
-    return false;
+        return false;
+    };
+    return std::any_of(lava_.begin(), lava_.end(), crosses) ||
+           (posts && std::any_of(posts_.begin(), posts_.end(), crosses));
 }
 
 bool RunnerBot::GroundBelow(Vector3 point) const {
@@ -169,9 +181,8 @@ bool RunnerBot::WantsSpecialMove() const {
             // Only at a runner ahead along the track: a dash aside costs more than it wins.
             const Vector3 towards = Flat(target->Position() - position);
             if (Vector3::Dot(towards, Flat(follower_->Direction())) < kDashCone) return false;
-            // The dash turns the body to face its target whole, pitch and all, and a runner
-            // held upright by its body's constraints never levels out again: only at a runner
-            // about as high.
+            // A dash heads straight at its target: at one higher or lower it leaves the track's
+            // surface, so only at a runner about as high.
             if (std::abs(target->Position().y - position.y) > kDashHeightTolerance) return false;
             const Vector3 onPath = path->GetPointAtTime(
                 path->GetClosestTimeOnPath(target->Position()), engine::EndOfPathInstruction::Stop);
@@ -181,7 +192,8 @@ bool RunnerBot::WantsSpecialMove() const {
         }
         case CharacterController::SpecialMoves::Jump: {
             const Vector3 ahead = position + Flat(GetTransform().Forward()) * jumpReach;
-            return HazardOnSegment(position, ahead, kRunnerRadius) ||
+            // A jump clears lava, not a post.
+            return HazardOnSegment(position, ahead, kRunnerRadius, false) ||
                    (GroundBelow(position) && !GroundBelow(ahead));
         }
         case CharacterController::SpecialMoves::None:

@@ -46,7 +46,9 @@ private:
     // Where the finger steers to; none leaves the runner to follow the track by itself.
     std::optional<engine::Vector3> SteeringTarget() const;
     bool WantsSpecialMove() const;
-    bool HazardOnSegment(engine::Vector3 from, engine::Vector3 to, float margin) const;
+    // Whether the segment passes over lava, or (when `posts` is true) by a bumper post.
+    bool HazardOnSegment(engine::Vector3 from, engine::Vector3 to, float margin,
+                         bool posts = true) const;
     bool GroundBelow(engine::Vector3 point) const;
     void Steer(std::optional<engine::Vector3> target);
     void Lift();
@@ -57,6 +59,7 @@ private:
     engine::ScriptedInput* finger_ = nullptr;  // owned by the input module
     engine::Random random_;
     std::vector<engine::Bounds> lava_;
+    std::vector<engine::Bounds> posts_;  // bumpers beside the track, which throw runners off it
     int groundMask_ = 0;
     bool down_ = false;
     float dragX_ = 0;  // pixels from where the finger went down

@@ -1,6 +1,7 @@
 #include "game/runner/bumper.h"
 
 #include "engine/content/registration.h"
+#include "engine/core/engine_core.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigidbody.h"
@@ -9,6 +10,14 @@ using engine::Vector3;
 
 void Bumper::OnCreate() {
     body = GetComponent<engine::Rigidbody>();
+}
+
+void Bumper::OnEnable() {
+    GetEngine().Services().Emplace<Set>().members.push_back(this);
+}
+
+void Bumper::OnDisable() {
+    if (auto* set = GetEngine().Services().Get<Set>()) std::erase(set->members, this);
 }
 
 void Bumper::Bump(engine::SceneObject* target) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/bindable_event.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -14,6 +16,12 @@ class SceneObject;
 // by (away + half up) × forceCoefficient × the fixed step, whatever its mass.
 class Bumper : public engine::Component {
 public:
+    // The enabled bumpers of an engine's scenes, on runners and on posts beside the track, kept
+    // as they come and go, so that those steering clear of posts need not walk a whole level.
+    struct Set {
+        std::vector<Bumper*> members;
+    };
+
     float forceCoefficient = 50;
     engine::BindableEvent<> OnCollision;  // after each bump
 
@@ -23,6 +31,8 @@ public:
     void Bump(engine::SceneObject* target);
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     engine::Ref<engine::Rigidbody> body;
