@@ -89,8 +89,12 @@ void TypeInfo::NoteHandler(std::size_t kind, bool implements) const {
 }
 
 int TypeInfo::ExecutionOrder() const {
-    if (!resolvedOrder_) resolvedOrder_ = TypeRegistry::Instance().ResolveOrder(*this, 0);
-    return *resolvedOrder_;
+    int order = resolvedOrder_.load(std::memory_order_relaxed);
+    if (order == kOrderUnresolved) {
+        order = TypeRegistry::Instance().ResolveOrder(*this, 0);
+        resolvedOrder_.store(order, std::memory_order_relaxed);
+    }
+    return order;
 }
 
 TypeRegistry& TypeRegistry::Instance() {
@@ -158,7 +162,8 @@ int TypeRegistry::ResolveOrder(const TypeInfo& type, int depth) const {
 }
 
 void TypeRegistry::ForgetResolvedOrders() {
-    for (auto& [type, info] : byType_) info->resolvedOrder_.reset();
+    for (auto& [type, info] : byType_)
+        info->resolvedOrder_.store(TypeInfo::kOrderUnresolved, std::memory_order_relaxed);
 }
 
 }  // namespace engine

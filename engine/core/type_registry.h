@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -175,7 +176,9 @@ private:
     std::uint32_t callbacks_ = 0;
     bool runsInEditMode_ = false;
     OrderRule order_;
-    mutable std::optional<int> resolvedOrder_;
+    // Worked out on first use, from any thread: every thread works out the same order.
+    static constexpr int kOrderUnresolved = std::numeric_limits<int>::min();
+    mutable std::atomic<int> resolvedOrder_{kOrderUnresolved};
     // Fixed in size and atomic: races in engines of their own on other threads ask the same
     // classes at once, and a first answer in the middle of a race must not allocate. Every
     // thread that answers gives the same answer.
