@@ -63,17 +63,6 @@ using Quillfen::GameTemplate::GameManager;
 using Quillfen::GameTemplate::LevelManager;
 using Quillfen::SceneManager::LifeCycleManager;
 
-// The first component of its kind in any open scene or among the objects kept across loads.
-template <class T>
-T* FindInGame(engine::Engine& engine) {
-    engine::SceneManager& scenes = engine.Scenes();
-    for (int i = 0; i < scenes.SceneCount(); ++i) {
-        if (auto found = Collect<T>(scenes.SceneAt(i)); !found.empty()) return found.front();
-    }
-    auto kept = Collect<T>(scenes.PersistentScene());
-    return kept.empty() ? nullptr : kept.front();
-}
-
 template <class T>
 T* SharedVariable(engine::Engine& engine, const char* path) {
     return dynamic_cast<T*>(engine.Assets().Find(path));

@@ -5,6 +5,8 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene_manager.h"
 
 namespace quillrun {
 
@@ -21,6 +23,17 @@ std::vector<T*> Collect(const engine::Scene& scene) {
     std::vector<T*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i), found);
     return found;
+}
+
+// The first component of its kind in any open scene or among the objects kept across loads.
+template <class T>
+T* FindInGame(engine::Engine& engine) {
+    engine::SceneManager& scenes = engine.Scenes();
+    for (int i = 0; i < scenes.SceneCount(); ++i) {
+        if (auto found = Collect<T>(scenes.SceneAt(i)); !found.empty()) return found.front();
+    }
+    auto kept = Collect<T>(scenes.PersistentScene());
+    return kept.empty() ? nullptr : kept.front();
 }
 
 }  // namespace quillrun

@@ -40,18 +40,6 @@ std::string CaseName(const testing::TestParamInfo<LevelCase>& info) {
            (info.param.death == Death::Killed ? "_killed" : "_fallen");
 }
 
-// The first component of its kind in any open scene or among those kept across loads.
-template <class T>
-T* FindInGame(engine::Engine& engine) {
-    engine::SceneManager& scenes = engine.Scenes();
-    for (int i = 0; i < scenes.SceneCount(); ++i) {
-        if (auto found = quillrun::Collect<T>(scenes.SceneAt(i)); !found.empty())
-            return found.front();
-    }
-    auto kept = quillrun::Collect<T>(scenes.PersistentScene());
-    return kept.empty() ? nullptr : kept.front();
-}
-
 class LevelOutcome : public testing::TestWithParam<LevelCase> {
 protected:
     testing_support::TempFolder folder{"level-outcome"};
@@ -73,8 +61,8 @@ TEST_P(LevelOutcome, ThePlayersDeathEndsTheLevelWithTheGameOverScreen) {
     engine::InputSystem::Install(engine);
     engine::PhysicsWorld::Install(engine);
     ASSERT_TRUE(engine.Scenes().LoadScene("startup"));
-    FindInGame<LifeCycleManager>(engine)->launchLogo = false;
-    GameManager* game = FindInGame<GameManager>(engine);
+    quillrun::FindInGame<LifeCycleManager>(engine)->launchLogo = false;
+    GameManager* game = quillrun::FindInGame<GameManager>(engine);
     game->bypassSavedLevel = true;
     game->forcedLevel = c.level + 1;  // counted from 1
 
@@ -82,7 +70,7 @@ TEST_P(LevelOutcome, ThePlayersDeathEndsTheLevelWithTheGameOverScreen) {
     LevelManager* level = nullptr;
     int started = 0, lost = 0, won = 0;
     ASSERT_TRUE(FramesUntil([&] {
-        if (!level && (level = FindInGame<LevelManager>(engine))) {
+        if (!level && (level = quillrun::FindInGame<LevelManager>(engine))) {
             level->LevelStarted.AddListener([&](int) { ++started; });
             level->LevelFailed.AddListener([&] { ++lost; });
             level->LevelCompleted.AddListener([&] { ++won; });

@@ -43,16 +43,6 @@ int Quillrun(std::vector<std::string> args) {
     return code;
 }
 
-template <class T>
-T* FindIn(engine::Engine& engine) {
-    engine::SceneManager& scenes = engine.Scenes();
-    for (int i = 0; i < scenes.SceneCount(); ++i) {
-        if (auto found = quillrun::Collect<T>(scenes.SceneAt(i)); !found.empty())
-            return found.front();
-    }
-    return nullptr;
-}
-
 engine::SceneObject* Named(engine::Scene& scene, const std::string& name) {
     for (engine::RectTransform* rect : quillrun::Collect<engine::RectTransform>(scene))
         if (rect->Owner().Name() == name) return &rect->Owner();
@@ -132,18 +122,14 @@ TEST_F(MenuClickTest, TheStartMenuAndTheHudAnswerTheMouseAndThePauseKey) {
     window->SetInput(devices);
     engine::PhysicsWorld::Install(engine);
     ASSERT_TRUE(engine.Scenes().LoadScene("startup"));
-    auto* lifeCycle = FindIn<LifeCycleManager>(engine);
-    if (!lifeCycle) {
-        auto kept = quillrun::Collect<LifeCycleManager>(engine.Scenes().PersistentScene());
-        ASSERT_FALSE(kept.empty());
-        lifeCycle = kept.front();
-    }
+    auto* lifeCycle = quillrun::FindInGame<LifeCycleManager>(engine);
+    ASSERT_NE(lifeCycle, nullptr);
     lifeCycle->launchLogo = false;
 
     ASSERT_TRUE(FramesUntil([&] { return engine.Scenes().IsLoaded("ui_level_start"); }));
     Frame();  // laid out and drawn once
     engine::Scene& menu = *engine.Scenes().FindScene("ui_level_start");
-    LevelManager* level = FindIn<LevelManager>(engine);
+    LevelManager* level = quillrun::FindInGame<LevelManager>(engine);
     ASSERT_NE(level, nullptr);
     int started = 0;
     level->LevelStarted.AddListener([&](int) { ++started; });
