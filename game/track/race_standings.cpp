@@ -2,6 +2,7 @@
 
 #include "engine/content/registration.h"
 #include "engine/core/transform.h"
+#include "game/runner/killable.h"
 #include "game/track/path_follower.h"
 
 void TSetter::OnStart() {
@@ -25,7 +26,11 @@ void RankingManager::UpdateRank() {
     int rank = 1;
     for (const engine::Ref<PathFollower>& runner : pathFollowers->Items) {
         const PathFollower* other = runner.Get();
-        if (other && other->T() > player->T()) ++rank;
+        if (!other || other->T() <= player->T()) continue;
+        // A runner that died is out of the race, though its body may run on.
+        if (const auto* killable = other->GetComponent<Killable>(); killable && !killable->alive)
+            continue;
+        ++rank;
     }
     playerRank->value = rank;
 }

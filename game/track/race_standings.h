@@ -45,6 +45,6 @@ public:
     void OnUpdate() override { UpdateRank(); }
 
 private:
-    // 1 + the runners strictly ahead; a tie does not count against the player.
+    // 1 + the living runners strictly ahead; a tie does not count against the player.
     void UpdateRank();
 };

@@ -1,5 +1,6 @@
 #include "game/track/race_standings.h"
 
+#include "game/runner/killable.h"
 #include "game/track_fixture.h"
 
 namespace {
@@ -82,6 +83,18 @@ TEST_F(RaceStandingsTest, RankCountsTheRunnersStrictlyAhead) {
     EXPECT_EQ(rank.value, 3);
     Place(*player.value, 50, 30);  // off the track, still ranked
     EXPECT_EQ(rank.value, 3);
+}
+
+TEST_F(RaceStandingsTest, ARunnerThatDiedIsOutOfTheRanking) {
+    PathFollower& ahead = Runner("ahead", 70);
+    Runner("behind", 40);
+    player.value = Runner("player", 60);
+    AddManagers();
+    Tick(0.0f);
+    EXPECT_EQ(rank.value, 2);
+    ahead.Owner().AddComponent<Killable>().Kill();  // lava, say: its body may run on
+    Tick(0.0f);
+    EXPECT_EQ(rank.value, 1);
 }
 
 TEST_F(RaceStandingsTest, AnEmptyFieldRanksThePlayerFirst) {
