@@ -56,4 +56,13 @@ void TerrainShape::processAllTriangles(btTriangleCallback* callback, const btVec
     btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
 }
 
+void TerrainShape::Raycast(btTriangleCallback* callback, const btVector3& from,
+                           const btVector3& to) const {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    if (Above(lo, hi)) return;
+    performRaycast(callback, from, to);
+}
+
 }  // namespace engine::detail

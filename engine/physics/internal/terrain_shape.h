@@ -18,6 +18,9 @@ public:
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override;
+    // Bullet's ray walk over the cells, passed over for a ray that stays above every block it
+    // crosses: a runner's ground ray that meets the track first.
+    void Raycast(btTriangleCallback* callback, const btVector3& from, const btVector3& to) const;
 
 private:
     static constexpr int kBlock = 8;  // cells a block spans along each axis

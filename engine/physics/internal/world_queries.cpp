@@ -2,13 +2,12 @@
 // each collider is tested exactly as its own primitive, so that the parts of a compound body,
 // their layers and their trigger flags all answer for themselves.
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/primitive_queries.h"
+#include "engine/physics/internal/terrain_shape.h"
 #include "engine/physics/internal/world_state.h"
 #include "engine/physics/rigidbody.h"
 
@@ -77,15 +76,14 @@ private:
 
 // The nearest triangle a ray meets in a height field, from either side: the ground has no
 // inside to be inside of.
-// A height field's shape is Bullet's height field exactly when it has heights (else it is empty).
-const btHeightfieldTerrainShape* HeightFieldOf(const ColliderState& c) {
-    return c.heightData.empty() ? nullptr
-                                : static_cast<const btHeightfieldTerrainShape*>(c.shape.get());
+// A height field's shape is a terrain shape exactly when it has heights (else it is empty).
+const detail::TerrainShape* HeightFieldOf(const ColliderState& c) {
+    return c.heightData.empty() ? nullptr : static_cast<const detail::TerrainShape*>(c.shape.get());
 }
 
 bool RayAgainstHeightField(const ColliderState& c, Vector3 origin, Vector3 direction,
                            float maxDistance, detail::RayResult& out) {
-    const btHeightfieldTerrainShape* field = HeightFieldOf(c);
+    const detail::TerrainShape* field = HeightFieldOf(c);
     if (!field || !(maxDistance > 0)) return false;
     const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
     float best = maxDistance;
@@ -100,12 +98,12 @@ bool RayAgainstHeightField(const ColliderState& c, Vector3 origin, Vector3 direc
         }
     };
     TriangleVisitor visitor(test);
-    field->performRaycast(&visitor, ToBullet(origin), ToBullet(origin + direction * reach));
+    field->Raycast(&visitor, ToBullet(origin), ToBullet(origin + direction * reach));
     return found;
 }
 
 bool SphereAgainstHeightField(const ColliderState& c, Vector3 center, float radius) {
-    const btHeightfieldTerrainShape* field = HeightFieldOf(c);
+    const detail::TerrainShape* field = HeightFieldOf(c);
     if (!field) return false;
     bool found = false;
     auto test = [&](Vector3 a, Vector3 b, Vector3 t) {
@@ -242,12 +240,28 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
     const float reach = (ToBullet(origin) - (lo + hi) * 0.5f).length() + (hi - lo).length() * 0.5f;
     const float length = std::min(maxDistance, reach + 1.0f);
     RayCollector collector(origin, unit, length, layerMask, triggers);
+    // Height fields wait for the rest: their boxes hold every ray above the ground, and a ray
+    // shortened by the track it met passes over them at once. The nearest hit does not hang on
+    // the order of the tests.
+    constexpr int kMostWaiting = 8;
+    int waiting[kMostWaiting];
+    int waitingCount = 0;
+    auto test = [&](int item) {
+        const QueryItem& candidate = queryItems_[item];
+        collector.Test(*candidate.collider, candidate.frame, candidate.toLocal);
+    };
     tree.Ray(ToBullet(origin), ToBullet(unit), Overreach(length),
              static_cast<std::uint32_t>(layerMask), [&](int item) {
-                 const QueryItem& candidate = queryItems_[item];
-                 collector.Test(*candidate.collider, candidate.frame, candidate.toLocal);
+                 const bool field =
+                     queryItems_[item].collider->primitive.kind == ShapeSpec::Kind::HeightField;
+                 if (field && waitingCount < kMostWaiting) {
+                     waiting[waitingCount++] = item;
+                 } else {
+                     test(item);
+                 }
                  return Overreach(collector.Best());
              });
+    for (int i = 0; i < waitingCount; ++i) test(waiting[i]);
     if (!collector.hit) return false;
     const ColliderState& c = *collector.hit;
     hit.distance = collector.distance;

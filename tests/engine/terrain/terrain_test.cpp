@@ -139,4 +139,20 @@ TEST_F(TerrainColliderTest, RaysAndSpheresFindTheSurfaceWhereTheHeightsPutIt) {
     EXPECT_EQ(engine::Physics::OverlapSphere({10, 8, 30}, 0.5f).size(), 0u);
 }
 
+// A track laid over the ground: a ray down meets the track first, wherever the query's walk
+// takes it to the terrain, and the ground wherever no track is over it.
+TEST_F(TerrainColliderTest, ARayMeetsWhatLiesOverTheGroundFirst) {
+    engine::SceneObject& ground = Ground();
+    engine::SceneObject& deck = StaticBox("Deck", {10, 9, 30}, {4, 0.5f, 4});
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({10, 50, 30}, Vector3::Down(), hit));
+    EXPECT_EQ(hit.collider.Get(), deck.GetComponent<engine::BoxCollider>());
+    EXPECT_NEAR(hit.point.y, 9.25f, 1e-3f);
+    ASSERT_TRUE(engine::Physics::Raycast({10, 8.5f, 30}, Vector3::Down(), hit)) << "under the deck";
+    EXPECT_EQ(hit.collider.Get(), ground.GetComponent<engine::TerrainCollider>());
+    EXPECT_NEAR(hit.point.y, 7, 1e-3f);
+    EXPECT_FALSE(engine::Physics::Raycast({10, 50, 30}, Vector3::Down(), hit, 40.5f))
+        << "stopping short of the deck";
+}
+
 }  // namespace
