@@ -1,11 +1,13 @@
 // A race frame of the whole game with 32 runners (the level's eight and copies of its first
 // computer runner; physics, the bot, the runners' AI, their animators, the standings), against
-// the bare physics of 32 capsules on the same track, side by side in one run. Each frame holds
-// exactly one physics step. Both are measured over the same stretch of the race, after its
-// first five seconds, and report the mean and longest frame and the heap allocations a frame:
-// ours, which a steady frame must not make (the benchmark fails if one does), and Bullet's own
-// beside them. The first five seconds are measured apart: the longest frame there against the
-// median.
+// the bare physics of 32 capsules on the same level, side by side in one run: the level's
+// physical world as the runners meet it (its track, its terrain, its bumper posts and its
+// trigger volumes, with no game code on any of them), and for scale the track's mesh alone.
+// Each frame holds exactly one physics step. All are measured over the same stretch of the
+// race, after its first five seconds, and report the mean and longest frame and the heap
+// allocations a frame: ours, which a steady frame must not make (the benchmark fails if one
+// does), and Bullet's own beside them. The first five seconds are measured apart: the longest
+// frame there against the median.
 
 #include <benchmark/benchmark.h>
 
@@ -111,9 +113,38 @@ void BM_FullGameRaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullGameRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same level's track and nothing else but 32 capsules, kept running along it at the
-// runners' speed: the physics step alone, with as many contacts.
-void BM_BarePhysicsOfTheSameTrack(benchmark::State& state) {
+// What a level's physical world keeps for the bare side.
+enum class World {
+    Level,      // every collider of the level that is not a runner: the track, the terrain,
+                // the bumper posts and the trigger volumes, with no game code on any of them
+    TrackOnly,  // the track's mesh alone
+};
+
+bool HasDynamicBody(const engine::SceneObject& object) {
+    if (auto* body = object.GetComponent<engine::Rigidbody>(); body && !body->IsKinematic())
+        return true;
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        if (HasDynamicBody(object.ChildAt(i))) return true;
+    }
+    return false;
+}
+
+// Leaves the colliders and bodies of a subtree and turns off every other component: the
+// volumes are still there for the physics to find, but no one hears of them.
+void KeepOnlyPhysics(engine::SceneObject& object) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        engine::Component& component = object.ComponentAt(i);
+        const bool physical = dynamic_cast<engine::Collider*>(&component) ||
+                              dynamic_cast<engine::Rigidbody*>(&component) ||
+                              dynamic_cast<engine::Transform*>(&component);
+        if (!physical) component.SetEnabled(false);
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) KeepOnlyPhysics(object.ChildAt(i));
+}
+
+// The same level with nothing but 32 capsules, kept running along its track at the runners'
+// speed: the physics step alone, with as many contacts.
+void BarePhysics(benchmark::State& state, World world) {
     for (auto _ : state) {
         engine::Engine engine;
         engine::ApplyProject(engine, Project());
@@ -122,11 +153,18 @@ void BM_BarePhysicsOfTheSameTrack(benchmark::State& state) {
         const engine::PathCreator* track = nullptr;
         for (std::size_t i = 0; i < scene.RootCount(); ++i) {
             engine::SceneObject& object = scene.RootAt(i);
-            if (auto* path = object.GetComponent<engine::PathCreator>(); path && !track) {
-                track = path;
-                continue;
+            auto* path = object.GetComponent<engine::PathCreator>();
+            const bool isTrack = path && object.GetComponentInChildren<engine::Collider>();
+            if (isTrack && !track) track = path;
+            const bool keep = world == World::Level
+                                  ? object.GetComponentInChildren<engine::Collider>() &&
+                                        !HasDynamicBody(object)
+                                  : isTrack && path == track;
+            if (keep) {
+                KeepOnlyPhysics(object);
+            } else {
+                object.SetActive(false);  // runners, spawners, standings, cameras, the HUD
             }
-            object.SetActive(false);  // runners, hazards, standings: all but the track
         }
         std::vector<engine::Rigidbody*> bodies;
         const int layer = engine::LayerMask::NameToLayer("Character");
@@ -170,9 +208,23 @@ void BM_BarePhysicsOfTheSameTrack(benchmark::State& state) {
             }
         }
         steady.Report(state, "");
+        // The capsules must have raced on the track, not fallen through it.
+        float progress = 0;
+        for (engine::Rigidbody* body : bodies)
+            progress += path.GetClosestDistanceAlongPath(body->Position());
+        state.counters["mean_metres_along_track"] = progress / kRunners;
     }
 }
-BENCHMARK(BM_BarePhysicsOfTheSameTrack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BarePhysicsOfTheSameLevel(benchmark::State& state) {
+    BarePhysics(state, World::Level);
+}
+BENCHMARK(BM_BarePhysicsOfTheSameLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BarePhysicsOfTheTrackAlone(benchmark::State& state) {
+    BarePhysics(state, World::TrackOnly);
+}
+BENCHMARK(BM_BarePhysicsOfTheTrackAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
