@@ -128,6 +128,7 @@ void RoutineScheduler::SetNow(std::int64_t frame, double scaledTime, double unsc
 }
 
 void RoutineScheduler::ResumeFramePass() {
+    DropReserved();
     ++passDepth_;
     // Routines started during the pass have run already; they wait for a later pass.
     const std::size_t count = entries_.size();
@@ -156,6 +157,17 @@ void RoutineScheduler::ResumePhysicsPass() {
     }
     --passDepth_;
     Compact();
+}
+
+void RoutineScheduler::Reserve(Routine unstarted) {
+    held_.push_back(std::move(unstarted));
+    ++reserved_;
+}
+
+void RoutineScheduler::DropReserved() {
+    if (held_.empty()) return;
+    if (entries_.capacity() < reserved_) entries_.reserve(reserved_);
+    held_.clear();  // their frames go to the pool, all at once
 }
 
 std::size_t RoutineScheduler::Count() const {

@@ -115,6 +115,13 @@ public:
 
     std::size_t Count() const;
 
+    // Room made now for a routine like this one to wait later, beside the others reserved: the
+    // routine is held unstarted (it never runs) and dropped with the rest at the next frame
+    // pass, so that their frames wait in the pool together, and the list of waiting routines
+    // grows for all of them there. Starting such routines in the middle of a race then
+    // allocates nothing.
+    void Reserve(Routine unstarted);
+
 private:
     struct Entry {
         std::uint64_t id = 0;
@@ -127,6 +134,7 @@ private:
         bool stopped = false;
     };
 
+    void DropReserved();
     bool Ready(const Entry& entry) const;
     void Resume(std::size_t index);
     void Arm(Entry& entry);
@@ -134,6 +142,8 @@ private:
     void Compact();
 
     std::vector<Entry> entries_;
+    std::vector<Routine> held_;  // reserved, until the next frame pass
+    std::size_t reserved_ = 0;   // routines that may wait at once, as Reserve was told
     std::uint64_t nextId_ = 1;
     std::uint64_t physicsPass_ = 0;
     std::int64_t frame_ = 0;

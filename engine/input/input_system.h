@@ -23,6 +23,10 @@ class PointerOverlay;
 // action, and a press the overlay takes moves none.
 class InputSystem : public EngineModule {
 public:
+    // Room for a frame's events as a finger or a bot makes them: a steady frame allocates
+    // nothing, however late in a race the first of them comes.
+    InputSystem() { events_.reserve(kFrameEvents); }
+
     // The engine's module, added on first use.
     static InputSystem& Install(EngineCore& engine);
 
@@ -55,6 +59,8 @@ public:
     void Remove(PlayerInput& player) { players_.Remove(player); }
 
 private:
+    static constexpr std::size_t kFrameEvents = 16;
+
     void UpdatePlayers(std::int64_t frame);
     void ShowOverlay(const InputEvent& event);
 

@@ -13,6 +13,10 @@ namespace engine {
 // Queue reach it in the next frame. Cues of the same time keep the order they were given in.
 class ScriptedInput : public InputSource {
 public:
+    // Room for the few events a bot queues in a frame, so that its first lift in the middle of
+    // a race does not go to the heap.
+    ScriptedInput() { queued_.reserve(kQueuedPerFrame); }
+
     ScriptedInput& At(double seconds, InputEvent event);
     ScriptedInput& PressAt(double seconds, Vector2 position) {
         return At(seconds, InputEvent::PointerDown(position));
@@ -35,6 +39,8 @@ public:
     void Collect(const Clock& clock, std::vector<InputEvent>& events) override;
 
 private:
+    static constexpr std::size_t kQueuedPerFrame = 8;
+
     std::vector<std::pair<double, InputEvent>> cues_;
     std::size_t next_ = 0;
     std::vector<InputEvent> queued_;

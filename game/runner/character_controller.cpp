@@ -42,6 +42,12 @@ void CharacterController::OnCreate() {
 
 void CharacterController::OnStart() {
     body->SetCenterOfMass(Vector3::Zero());
+    // What a runner may have waiting at once (a dash's lock, a booster's, a stun), made room
+    // for before the race: the first booster late in a race then allocates nothing.
+    engine::RoutineScheduler& routines = GetEngine().Routines();
+    routines.Reserve(Lock(0));
+    routines.Reserve(Lock(0));
+    routines.Reserve(Stunned(0));
 }
 
 void CharacterController::OnEnable() {

@@ -23,6 +23,12 @@ PathFollower::WidthTable& PathFollower::PathCreatorWidths(engine::EngineCore& en
 }
 
 void PathFollower::OnStart() {
+    // Every track's width is noted now: the table grows before the race, not when the first
+    // runner takes a shortcut.
+    if (const PathCreatorRuntimeSet* tracks = pathCreators.Get()) {
+        for (const auto& track : tracks->Items)
+            if (const engine::PathCreator* creator = track.Get()) HalfWidthOf(*creator);
+    }
     FindClosestPath();
 }
 

@@ -180,4 +180,22 @@ TEST_F(RoutineTest, RoutinesStartedAgainAndAgainAllocateNothingOnceWarm) {
     EXPECT_FALSE(locker.locked);
 }
 
+TEST_F(RoutineTest, ReservedRoutinesNeverRunAndLeaveRoomForAsManyAtOnce) {
+    constexpr int kLockers = 4;
+    std::vector<Locker*> lockers;
+    for (int i = 0; i < kLockers; ++i)
+        lockers.push_back(&Create("locker").AddComponent<Locker>());
+    for (Locker* locker : lockers) engine.Routines().Reserve(locker->Lock(1));
+    Simulate(0.1f);  // a frame pass drops them
+    for (Locker* locker : lockers) EXPECT_FALSE(locker->locked) << "a reserved routine ran";
+    EXPECT_EQ(engine.Routines().Count(), 0u);
+    // All of them waiting at once, for the first time: their frames and entries are there.
+    const long long before = AllocationCount();
+    for (Locker* locker : lockers) locker->StartRoutine(locker->Lock(0.05f));
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(engine.Routines().Count(), static_cast<std::size_t>(kLockers));
+    Simulate(0.1f);
+    for (Locker* locker : lockers) EXPECT_FALSE(locker->locked);
+}
+
 }  // namespace
