@@ -67,6 +67,8 @@ public:
         const auto all = Collect<CharacterController>(*scene_);
         tracked_.reserve(all.size());
         for (CharacterController* runner : all) Track(*runner);
+        // The copies join the physics world now, before the race's first step.
+        engine::PhysicsWorld::Install(engine_).SyncTransforms();
     }
 
     engine::Engine& Engine() { return engine_; }

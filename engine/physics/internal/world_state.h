@@ -17,6 +17,7 @@
 #include "engine/physics/internal/mesh_data.h"
 #include "engine/physics/internal/pose_stamp.h"
 #include "engine/physics/internal/query_tree.h"
+#include "engine/physics/internal/solver.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_spec.h"
 
@@ -263,7 +264,7 @@ private:
     btDefaultCollisionConfiguration configuration_;
     btCollisionDispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
+    detail::Solver solver_;
     detail::DynamicsWorld world_;
     detail::LayerFilter filter_;
 

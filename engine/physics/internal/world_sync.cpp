@@ -160,6 +160,10 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
         if (body->rebuild) RebuildBody(*body);
     }
     if (filtersDirty_) ReAddEverything();
+    // Room for the bodies there are now in the solver, and for their trigger pairs, made as
+    // they come: at load for a level's, not in its first step.
+    solver_.Reserve(static_cast<int>(bodies.size()));
+    ReserveTriggerPairs();
     dirty_ = false;
     syncedVersion_ = engine->TransformVersion();
 }
