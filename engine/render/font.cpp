@@ -249,15 +249,15 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& byt
 
     // The rasteriser's bitmap runs from the top down; textures from the bottom up.
     atlas->texture_ = std::make_unique<Texture2D>(side, side, Color::Clear());
-    std::vector<Color> pixels(static_cast<std::size_t>(side) * side);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 4);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            const float alpha =
-                coverage[static_cast<std::size_t>(side - 1 - y) * side + x] / 255.0f;
-            pixels[static_cast<std::size_t>(y) * side + x] = {1, 1, 1, alpha};
+            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * side + x) * 4];
+            pixel[0] = pixel[1] = pixel[2] = 255;  // white, its coverage as alpha
+            pixel[3] = coverage[static_cast<std::size_t>(side - 1 - y) * side + x];
         }
     }
-    atlas->texture_->SetPixels(pixels);
+    atlas->texture_->SetPixels32(pixels);
     atlas->texture_->SetName("font atlas");
 
     atlas->glyphs_.resize(kGlyphSlots);

@@ -68,6 +68,13 @@ bool Texture2D::SetPixels(std::span<const Color> colors) {
     return true;
 }
 
+bool Texture2D::SetPixels32(std::span<const std::uint8_t> rgba) {
+    if (rgba.size() != pixels_.size()) return false;
+    std::copy(rgba.begin(), rgba.end(), pixels_.begin());
+    ++version_;
+    return true;
+}
+
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, std::string* error) {
     const auto fail = [error](std::string reason) {
         if (error) *error = std::move(reason);

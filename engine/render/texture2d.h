@@ -33,6 +33,9 @@ public:
     // Every pixel, row after row from the bottom; false (and nothing changes) unless there is
     // exactly one a pixel.
     bool SetPixels(std::span<const Color> colors);
+    // The same from bytes, four a pixel (r, g, b, a): an image made in memory, as a font's
+    // glyphs are, without a colour of four floats for each pixel on the way.
+    bool SetPixels32(std::span<const std::uint8_t> rgba);
     // Changes the size, clearing the pixels to transparent black. Refused (false) for a size
     // below 1 or above kMaxSize.
     bool Reinitialize(int width, int height);

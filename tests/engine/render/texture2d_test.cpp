@@ -97,6 +97,14 @@ TEST(Texture2DTest, PixelsChangeOnlyWithinTheImageAndBumpTheVersion) {
     EXPECT_TRUE(texture.SetPixels(std::vector<Color>(4, Color::Green())));
     EXPECT_EQ(texture.GetPixel(0, 1), Color::Green());
     EXPECT_GT(texture.Version(), version);
+    const std::vector<std::uint8_t> bytes{255, 0, 0, 255, 0, 0, 255, 128, 0, 0, 0, 0, 9, 9, 9, 9};
+    EXPECT_FALSE(texture.SetPixels32(std::span(bytes).first(12))) << "four bytes a pixel";
+    EXPECT_EQ(texture.GetPixel(0, 1), Color::Green()) << "a refused image changes nothing";
+    const auto before32 = texture.Version();
+    EXPECT_TRUE(texture.SetPixels32(bytes));
+    EXPECT_EQ(texture.GetPixel(0, 0), Color::Red());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), texture.Pixels().begin()));
+    EXPECT_GT(texture.Version(), before32);
     EXPECT_FALSE(texture.Reinitialize(0, 4));
     EXPECT_FALSE(texture.Reinitialize(Texture2D::kMaxSize + 1, 1));
     EXPECT_EQ(texture.Width(), 2) << "a refused size leaves the texture as it was";
