@@ -11,12 +11,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "alloc_counter.h"
 #include "app/headless_race.h"
+#include "app/scene_components.h"
+#include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
@@ -24,7 +30,13 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/data_folder.h"
 #include "engine/spline/path_creator.h"
+#include "framework/game_template/level_manager.h"
+#include "framework/scene/life_cycle_manager.h"
+#include "game/bot/runner_bot.h"
+#include "game/runner/character_controller.h"
+#include "game/runner/inputs_controller.h"
 
 namespace {
 
@@ -75,16 +87,17 @@ engine::ProjectSettings Project() {
     return engine::LoadProject(QUILLFEN_CONTENT_DIR);
 }
 
-void BM_FullGameRaceFrame(benchmark::State& state) {
+// A race of the whole game on a level, its frames timed; `runners` 0 leaves the level's own.
+void FullGameRace(benchmark::State& state, const char* scene, int runners) {
     for (auto _ : state) {
         Frames opening, steady;
         opening.seconds.reserve(1000);
         steady.seconds.reserve(2000);
         quillrun::RaceSetup setup;
         setup.project = Project();
-        setup.scene = "race";
+        setup.scene = scene;
         setup.bot = true;
-        setup.runners = kRunners;
+        setup.runners = runners;
         setup.frameRate = 1 / kStep;
         setup.maxSeconds = static_cast<float>(kWarmUp + kMeasured);
         Clock::time_point start;
@@ -111,7 +124,131 @@ void BM_FullGameRaceFrame(benchmark::State& state) {
         state.counters["runners"] = static_cast<double>(race.runners.size());
     }
 }
+
+void BM_FullGameRaceFrame(benchmark::State& state) {
+    FullGameRace(state, "race", kRunners);
+}
 BENCHMARK(BM_FullGameRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each level with its own runners: a steady frame allocates nothing there either, whatever
+// its boosters, shortcuts and posts start in the middle of the race.
+void BM_LevelRaceFrame(benchmark::State& state, const char* scene) {
+    FullGameRace(state, scene, 0);
+}
+BENCHMARK_CAPTURE(BM_LevelRaceFrame, race, "race")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LevelRaceFrame, hills, "hills")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LevelRaceFrame, ridge, "ridge")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The opening of a race as a person meets it: the game started as `quillrun play --no-logo`
+// starts it (in a data folder of its own), its first level loaded under the start menu, which
+// stays up for a second while the level runs behind it, then Start pressed and the first five
+// seconds of the race timed, the bot playing; a physics step a frame. The frames are tens of
+// microseconds, so the machine taking the processor away for a moment shows as a frame many
+// times the others: the opening is played afresh several times and each frame keeps its
+// fastest time over the runs, which a stall built into a frame survives. Reports the longest of
+// those frames against their median, the same of the worst single run, and of the level's
+// first second under the menu (the first frames after the load).
+struct Opening {
+    std::vector<double> underMenu, racing;
+};
+
+bool PlayOpening(const engine::ProjectSettings& project, Opening& opening, std::string& error) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillfen-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error = "no data folder";
+        return false;
+    }
+    const std::filesystem::path folder = pattern;
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+    engine::Engine engine;
+    engine::DataFolder::Set(engine, folder);
+    engine::ApplyProject(engine, project);
+    engine::InputSystem::Install(engine);
+    engine::PhysicsWorld::Install(engine);
+    bool botPlays = false;
+    engine.Scenes().sceneLoaded.AddListener([&](engine::Scene* scene, engine::LoadSceneMode) {
+        for (CharacterController* runner : quillrun::Collect<CharacterController>(*scene)) {
+            if (!runner->GetComponent<InputsController>()) continue;
+            runner->Owner().AddComponent<RunnerBot>();
+            botPlays = true;
+        }
+    });
+    engine.Scenes().LoadScene(project.scenes.front().name);
+    auto* lifeCycle = quillrun::FindInGame<Quillfen::SceneManager::LifeCycleManager>(engine);
+    if (!lifeCycle) {
+        error = "the start-up scene has no life-cycle manager";
+        return false;
+    }
+    lifeCycle->launchLogo = false;
+    Quillfen::GameTemplate::LevelManager* level = nullptr;
+    for (int ticks = 0; (!level || !botPlays) && ticks < 1000; ++ticks) {
+        engine.Tick(kStep);
+        level = quillrun::FindInGame<Quillfen::GameTemplate::LevelManager>(engine);
+    }
+    if (!level || !botPlays) {
+        error = "the game never opened a level with the player's runner";
+        return false;
+    }
+    opening.underMenu.clear();
+    opening.racing.clear();
+    auto timed = [&](std::vector<double>& into) {
+        const Clock::time_point start = Clock::now();
+        engine.Tick(kStep);
+        into.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    for (int frame = 0; frame < static_cast<int>(1 / kStep); ++frame) timed(opening.underMenu);
+    level->StartLevel();
+    for (int frame = 0; frame < static_cast<int>(kWarmUp / kStep); ++frame) timed(opening.racing);
+    return true;
+}
+
+double LongestOverMedian(std::vector<double> frames) {
+    std::sort(frames.begin(), frames.end());
+    return frames.back() / frames[frames.size() / 2];
+}
+
+void KeepFastest(std::vector<double>& fastest, const std::vector<double>& run) {
+    if (fastest.empty()) fastest = run;
+    for (std::size_t i = 0; i < fastest.size() && i < run.size(); ++i)
+        fastest[i] = std::min(fastest[i], run[i]);
+}
+
+void BM_RaceOpeningInTheGame(benchmark::State& state) {
+    constexpr int kRuns = 5;
+    engine::Log::SetConsoleEnabled(false);
+    const engine::ProjectSettings project = Project();
+    for (auto _ : state) {
+        Opening fastest, run;
+        double worstRun = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            std::string error;
+            if (!PlayOpening(project, run, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            worstRun = std::max(worstRun, LongestOverMedian(run.racing));
+            KeepFastest(fastest.racing, run.racing);
+            KeepFastest(fastest.underMenu, run.underMenu);
+        }
+        const auto longest = std::max_element(fastest.racing.begin(), fastest.racing.end());
+        std::vector<double> sorted = fastest.racing;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["race_first5s_max_over_median"] = LongestOverMedian(fastest.racing);
+        state.counters["race_first5s_longest_frame"] =
+            static_cast<double>(longest - fastest.racing.begin() + 1);
+        state.counters["race_first5s_median_us"] = 1e6 * sorted[sorted.size() / 2];
+        state.counters["race_first5s_worst_run_max_over_median"] = worstRun;
+        state.counters["under_menu_max_over_median"] = LongestOverMedian(fastest.underMenu);
+    }
+}
+BENCHMARK(BM_RaceOpeningInTheGame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What a level's physical world keeps for the bare side.
 enum class World {
