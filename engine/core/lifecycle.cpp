@@ -1,6 +1,7 @@
 #include "engine/core/lifecycle.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/component.h"
 #include "engine/core/engine_core.h"
@@ -22,8 +23,27 @@ bool DispatchList::Before(const Entry& a, const Entry& b) {
     return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
 }
 
+namespace {
+// Room for `count`, grown by doubling so that room made one component at a time stays cheap.
+template <class T>
+void Reserve(std::vector<T>& list, std::size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+}
+}  // namespace
+
+void DispatchList::MakeRoomFor(const Component& component) {
+    if (!(component.callbacks_ & callback_)) return;
+    ++incoming_;
+    const std::size_t waiting = waiting_.size() + incoming_;
+    Reserve(waiting_, waiting);
+    Reserve(merging_, waiting);
+    Reserve(entries_, entries_.size() + waiting);
+    Reserve(merged_, entries_.capacity());
+}
+
 void DispatchList::Add(Component& component) {
     if (!(component.callbacks_ & callback_)) return;
+    if (incoming_ > 0) --incoming_;
     waiting_.push_back(Waiting{component.executionOrder_, component.sequence_, component.Id(),
                                component.listingStamp_});
 }
@@ -51,9 +71,12 @@ void DispatchList::Merge() {
     }
     waiting_.clear();
     std::sort(merging_.begin(), merging_.end(), Before);
-    const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
-    entries_.insert(entries_.end(), merging_.begin(), merging_.end());
-    std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(), Before);
+    // Into a list of its own rather than in place: an in-place merge takes a buffer from the
+    // heap every time.
+    merged_.clear();
+    std::merge(entries_.begin(), entries_.end(), merging_.begin(), merging_.end(),
+               std::back_inserter(merged_), Before);
+    entries_.swap(merged_);
     merging_.clear();
 }
 
@@ -109,6 +132,9 @@ void Lifecycle::Enable(Component& component) {
         // Each disable moves the stamp on, so at most one queued entry is current.
         pendingStart_.push_back(
             PendingStart{component.Id(), component.listingStamp_, component.executionOrder_});
+        physics_.MakeRoomFor(component);
+        update_.MakeRoomFor(component);
+        afterUpdate_.MakeRoomFor(component);
         return;
     }
     AddToLists(component);

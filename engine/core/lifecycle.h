@@ -21,6 +21,9 @@ public:
 
     void Add(Component& component);
     void Remove(Component& component);
+    // Room, made as a component is queued for its first frame (while a level loads), for it to
+    // join the list then without the first frame going to the heap.
+    void MakeRoomFor(const Component& component);
 
     template <class Fn>
     void ForEach(Fn&& fn) {
@@ -53,6 +56,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<Waiting> waiting_;
     std::vector<Entry> merging_;
+    std::vector<Entry> merged_;  // the merge's result, swapped with entries_
+    std::size_t incoming_ = 0;   // queued components room was made for, not yet added
     bool walking_ = false;
     bool holes_ = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/content/registration.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "support/alloc_counter.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -54,6 +55,16 @@ public:
 class Thrower : public Component {
 public:
     void OnUpdate() override { throw std::runtime_error("boom"); }
+};
+
+// Counts its steps and frames, and nothing else.
+class Stepper : public Component {
+public:
+    void OnStart() override { ++starts; }
+    void OnPhysicsStep() override { ++steps; }
+    void OnUpdate() override { ++updates; }
+    void OnAfterUpdate() override { ++afters; }
+    int starts = 0, steps = 0, updates = 0, afters = 0;
 };
 
 class LifecycleTest : public EngineTest {
@@ -130,6 +141,24 @@ TEST_F(LifecycleTest, ComponentCreatedDuringAFrameStartsOnTheNext) {
     EXPECT_EQ(Take(), (Journal{"late:start", "late:update", "late:after"}));
     Tick(0.02f);
     EXPECT_EQ(Take(), (Journal{"late:physics", "late:update", "late:after"}));
+}
+
+// A level's components are queued for their first frame as it loads; their lists made room
+// for them then, so the first frame starts them and runs them without going to the heap.
+TEST_F(LifecycleTest, ComponentsLoadedBeforeTheFirstFrameJoinTheirListsWithoutAllocating) {
+    Tick();  // the engine's own first frame
+    std::vector<Stepper*> steppers;
+    for (int i = 0; i < 300; ++i) steppers.push_back(&Create("stepper").AddComponent<Stepper>());
+    const long long before = AllocationCount();
+    Tick();
+    Tick();  // and a physics step
+    EXPECT_EQ(AllocationCount() - before, 0);
+    for (const Stepper* stepper : steppers) {
+        EXPECT_GE(stepper->steps, 1);
+        EXPECT_EQ(stepper->starts, 1);
+        EXPECT_EQ(stepper->updates, 2);
+        EXPECT_EQ(stepper->afters, 2);
+    }
 }
 
 TEST_F(LifecycleTest, InactiveObjectIsCreatedWhenFirstActivated) {
