@@ -161,12 +161,12 @@ void RoutineScheduler::ResumePhysicsPass() {
 
 void RoutineScheduler::Reserve(Routine unstarted) {
     held_.push_back(std::move(unstarted));
-    ++reserved_;
+    // Room for every routine held to wait beside those waiting now.
+    const std::size_t needed = entries_.size() + held_.size();
+    if (entries_.capacity() < needed) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
 }
 
 void RoutineScheduler::DropReserved() {
-    if (held_.empty()) return;
-    if (entries_.capacity() < reserved_) entries_.reserve(reserved_);
     held_.clear();  // their frames go to the pool, all at once
 }
 

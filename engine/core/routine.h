@@ -115,10 +115,10 @@ public:
 
     std::size_t Count() const;
 
-    // Room made now for a routine like this one to wait later, beside the others reserved: the
-    // routine is held unstarted (it never runs) and dropped with the rest at the next frame
-    // pass, so that their frames wait in the pool together, and the list of waiting routines
-    // grows for all of them there. Starting such routines in the middle of a race then
+    // Room made now (while a level loads) for a routine like this one to wait later, beside
+    // the others reserved: the list of waiting routines grows for it, and the routine is held
+    // unstarted (it never runs) and dropped with the rest at the next frame pass, so that their
+    // frames wait in the pool together. Starting such routines in the middle of a race then
     // allocates nothing.
     void Reserve(Routine unstarted);
 
@@ -143,7 +143,6 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Routine> held_;  // reserved, until the next frame pass
-    std::size_t reserved_ = 0;   // routines that may wait at once, as Reserve was told
     std::uint64_t nextId_ = 1;
     std::uint64_t physicsPass_ = 0;
     std::int64_t frame_ = 0;

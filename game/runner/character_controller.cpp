@@ -38,16 +38,16 @@ void CharacterController::OnCreate() {
     pathFollower = GetComponent<PathFollower>();
     animationController = GetComponent<Quillfen::Character::CharacterAnimationController>();
     bumper = GetComponent<Bumper>();
-}
-
-void CharacterController::OnStart() {
-    body->SetCenterOfMass(Vector3::Zero());
     // What a runner may have waiting at once (a dash's lock, a booster's, a stun), made room
-    // for before the race: the first booster late in a race then allocates nothing.
+    // for as the level loads: the first booster late in a race then allocates nothing.
     engine::RoutineScheduler& routines = GetEngine().Routines();
     routines.Reserve(Lock(0));
     routines.Reserve(Lock(0));
     routines.Reserve(Stunned(0));
+}
+
+void CharacterController::OnStart() {
+    body->SetCenterOfMass(Vector3::Zero());
 }
 
 void CharacterController::OnEnable() {
