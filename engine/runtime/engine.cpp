@@ -1,7 +1,12 @@
 #include "engine/runtime/engine.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/content/asset_database.h"
 #include "engine/content/project.h"
@@ -21,9 +26,23 @@ constexpr double kStepTolerance = 1e-6;
 // is worked out).
 constexpr float kSmoothing = 0.2f;
 
+// The C library keeps small freed blocks in "fast bins" and sweeps them all up on the first
+// large request that comes after: once a level's load has freed its many small blocks (the
+// parsed scene, above all), the first frame, or whichever later frame first grows an array,
+// pays a sweep of the whole heap, cache misses and all: the one long frame of a race's
+// opening. Without fast bins a block is merged with its neighbours as it is freed, during the
+// load; the per-thread cache in front of the bins still serves small blocks as quickly.
+void KeepTheHeapTidyAsItFrees() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MXFAST, 0); });
+#endif
+}
+
 }  // namespace
 
 Engine::Engine(EngineSettings settings) : EngineCore(settings) {
+    KeepTheHeapTidyAsItFrees();
     project_ = std::make_unique<ProjectSettings>();
     assets_ = std::make_unique<AssetDatabase>(*this);
     scenes_ = std::make_unique<SceneManager>(*this, *project_);
