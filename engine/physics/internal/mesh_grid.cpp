@@ -1,5 +1,7 @@
 #include "engine/physics/internal/mesh_grid.h"
 
+#include "engine/physics/internal/triangle_box.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -10,33 +12,6 @@ namespace {
 btVector3 Corner(const std::vector<float>& vertices, int index) {
     const float* v = &vertices[3 * static_cast<std::size_t>(index)];
     return {v[0], v[1], v[2]};
-}
-
-// Whether the projections of the triangle and the box onto `axis` overlap.
-bool OverlapOn(const btVector3& axis, const btVector3 (&t)[3], const btVector3& half) {
-    const float p0 = axis.dot(t[0]), p1 = axis.dot(t[1]), p2 = axis.dot(t[2]);
-    const float r = half.x() * std::fabs(axis.x()) + half.y() * std::fabs(axis.y()) +
-                    half.z() * std::fabs(axis.z());
-    return std::min({p0, p1, p2}) <= r && std::max({p0, p1, p2}) >= -r;
-}
-
-// The separating-axis test of a triangle against a box centred at the origin: the box's three
-// axes, the triangle's plane, and the nine crossings of their edges.
-bool TriangleMeetsBox(const btVector3 (&t)[3], const btVector3& half) {
-    for (int axis = 0; axis < 3; ++axis) {
-        const float low = std::min({t[0][axis], t[1][axis], t[2][axis]});
-        const float high = std::max({t[0][axis], t[1][axis], t[2][axis]});
-        if (low > half[axis] || high < -half[axis]) return false;
-    }
-    const btVector3 edges[3] = {t[1] - t[0], t[2] - t[1], t[0] - t[2]};
-    if (!OverlapOn(edges[0].cross(edges[1]), t, half)) return false;
-    static const btVector3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const btVector3& edge : edges) {
-        for (const btVector3& boxAxis : kAxes) {
-            if (!OverlapOn(boxAxis.cross(edge), t, half)) return false;
-        }
-    }
-    return true;
 }
 
 // Filing a triangle in more cells than this, on average, means the cells are too small for it.
@@ -102,6 +77,15 @@ void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>&
 
 bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& indices) {
     const std::size_t triangles = indices.size() / 3;
+    // The largest coordinate of a corner or a cell's centre, which the rounding scales with.
+    float extent = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float end = origin_[axis] + static_cast<float>(dims_[axis]) * cell_;
+        extent = std::max({extent, std::fabs(origin_[axis]), std::fabs(end)});
+    }
+    // Cells are tested a little larger than they are, so that a point on a face between two
+    // cells finds its triangle from either side.
+    const btVector3 half = btVector3(cell_, cell_, cell_) * 0.5f * 1.001f;
     std::vector<std::pair<std::uint64_t, int>> filed;
     for (std::size_t t = 0; t < triangles; ++t) {
         btVector3 corners[3];
@@ -111,9 +95,9 @@ bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& 
             low.setMin(corners[k]);
             high.setMax(corners[k]);
         }
-        // Cells are tested a little larger than they are, so that a point on a face between two
-        // cells finds its triangle from either side.
-        const btVector3 half = btVector3(cell_, cell_, cell_) * 0.5f * 1.001f;
+        // Most cells of a long triangle's box lie clear of it: the screen turns them away at
+        // the cost of a few dot products, and the exact test decides the others.
+        const TriangleBoxScreen screen(corners, half, extent);
         const int x0 = CoordinateOf(low.x(), 0), x1 = CoordinateOf(high.x(), 0);
         const int y0 = CoordinateOf(low.y(), 1), y1 = CoordinateOf(high.y(), 1);
         const int z0 = CoordinateOf(low.z(), 2), z1 = CoordinateOf(high.z(), 2);
@@ -124,6 +108,7 @@ bool MeshGrid::File(const std::vector<float>& vertices, const std::vector<int>& 
                                                                  static_cast<float>(y) + 0.5f,
                                                                  static_cast<float>(z) + 0.5f) *
                                                            cell_;
+                    if (!screen.MayMeet(centre)) continue;
                     const btVector3 local[3] = {corners[0] - centre, corners[1] - centre,
                                                 corners[2] - centre};
                     if (TriangleMeetsBox(local, half))
