@@ -51,14 +51,16 @@ void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>&
         }
         area += 0.5 * (b - a).cross(c - a).length();
     }
-    // Cells a third as wide as a typical triangle. On a track, whose triangles span its width,
-    // that is about a runner's width: a runner's contact query then reads a few cells holding
-    // a few triangles each. Wider cells hand it more triangles to reject, narrower ones more
-    // cells to look up; the race benchmark does best between a fifth and a half.
+    // Cells three fifths as wide as a typical triangle: about 1.3 m on the levels' tracks, whose
+    // triangles span their width, so a runner's contact query reads a few cells holding a few
+    // triangles each. Wider cells hand it more triangles to reject, narrower ones more cells to
+    // look up and to file: at a third of a triangle a track's triangles lay in more than
+    // kMostCellsPerTriangle cells each, and the grid was built twice, the loop below doubling
+    // the cells to these after filing the whole track once in vain.
     const btVector3 size = hi - lo;
     const float largest = std::max({size.x(), size.y(), size.z(), 1e-3f});
     cell_ =
-        std::max({static_cast<float>(0.3 * std::sqrt(2 * area / static_cast<double>(triangles))),
+        std::max({static_cast<float>(0.6 * std::sqrt(2 * area / static_cast<double>(triangles))),
                   largest / kMostCellsAlongAnAxis, 1e-3f});
     seen_.assign(triangles, 0);
     // A box query hands over each triangle once at most: room for them all spares the heap in
