@@ -11,11 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -37,6 +34,7 @@
 #include "game/bot/runner_bot.h"
 #include "game/runner/character_controller.h"
 #include "game/runner/inputs_controller.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -87,6 +85,11 @@ engine::ProjectSettings Project() {
     return engine::LoadProject(QUILLFEN_CONTENT_DIR);
 }
 
+double LongestOverMedian(std::vector<double> frames) {
+    std::sort(frames.begin(), frames.end());
+    return frames.back() / frames[frames.size() / 2];
+}
+
 // A race of the whole game on a level, its frames timed; `runners` 0 leaves the level's own.
 void FullGameRace(benchmark::State& state, const char* scene, int runners) {
     for (auto _ : state) {
@@ -115,9 +118,7 @@ void FullGameRace(benchmark::State& state, const char* scene, int runners) {
         };
         const quillrun::RaceResult race = quillrun::RunRace(setup);
         steady.Report(state, "");
-        std::vector<double> first = opening.seconds;
-        std::sort(first.begin(), first.end());
-        state.counters["first5s_max_over_median"] = first.back() / first[first.size() / 2];
+        state.counters["first5s_max_over_median"] = LongestOverMedian(opening.seconds);
         state.counters["first5s_longest_frame"] =
             static_cast<double>(std::max_element(opening.seconds.begin(), opening.seconds.end()) -
                                 opening.seconds.begin() + 1);
@@ -153,22 +154,9 @@ struct Opening {
 };
 
 bool PlayOpening(const engine::ProjectSettings& project, Opening& opening, std::string& error) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillfen-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error = "no data folder";
-        return false;
-    }
-    const std::filesystem::path folder = pattern;
-    struct Cleanup {
-        std::filesystem::path folder;
-        ~Cleanup() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } cleanup{folder};
+    const testing_support::TempFolder folder("quillfen-bench");
     engine::Engine engine;
-    engine::DataFolder::Set(engine, folder);
+    engine::DataFolder::Set(engine, folder.Path());
     engine::ApplyProject(engine, project);
     engine::InputSystem::Install(engine);
     engine::PhysicsWorld::Install(engine);
@@ -207,11 +195,6 @@ bool PlayOpening(const engine::ProjectSettings& project, Opening& opening, std::
     level->StartLevel();
     for (int frame = 0; frame < static_cast<int>(kWarmUp / kStep); ++frame) timed(opening.racing);
     return true;
-}
-
-double LongestOverMedian(std::vector<double> frames) {
-    std::sort(frames.begin(), frames.end());
-    return frames.back() / frames[frames.size() / 2];
 }
 
 void KeepFastest(std::vector<double>& fastest, const std::vector<double>& run) {

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine_core.h"
 #include "engine/core/log.h"
+#include "engine/core/reserve.h"
 #include "engine/core/safe_call.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -23,22 +24,14 @@ bool DispatchList::Before(const Entry& a, const Entry& b) {
     return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
 }
 
-namespace {
-// Room for `count`, grown by doubling so that room made one component at a time stays cheap.
-template <class T>
-void Reserve(std::vector<T>& list, std::size_t count) {
-    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
-}
-}  // namespace
-
 void DispatchList::MakeRoomFor(const Component& component) {
     if (!(component.callbacks_ & callback_)) return;
     ++incoming_;
     const std::size_t waiting = waiting_.size() + incoming_;
-    Reserve(waiting_, waiting);
-    Reserve(merging_, waiting);
-    Reserve(entries_, entries_.size() + waiting);
-    Reserve(merged_, entries_.capacity());
+    ReserveRoomFor(waiting_, waiting);
+    ReserveRoomFor(merging_, waiting);
+    ReserveRoomFor(entries_, entries_.size() + waiting);
+    ReserveRoomFor(merged_, entries_.capacity());
 }
 
 void DispatchList::Add(Component& component) {

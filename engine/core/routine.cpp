@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
+#include "engine/core/reserve.h"
 #include "engine/core/safe_call.h"
 
 namespace engine {
@@ -162,8 +163,7 @@ void RoutineScheduler::ResumePhysicsPass() {
 void RoutineScheduler::Reserve(Routine unstarted) {
     held_.push_back(std::move(unstarted));
     // Room for every routine held to wait beside those waiting now.
-    const std::size_t needed = entries_.size() + held_.size();
-    if (entries_.capacity() < needed) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
+    ReserveRoomFor(entries_, entries_.size() + held_.size());
 }
 
 void RoutineScheduler::DropReserved() {

@@ -1,10 +1,10 @@
 #include "engine/physics/internal/mesh_grid.h"
 
-#include "engine/physics/internal/triangle_box.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "engine/physics/internal/triangle_box.h"
 
 namespace engine::detail {
 namespace {
