@@ -32,6 +32,17 @@ int AllCores() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+}  // namespace
+
+std::vector<int> ScalingJobCounts(int cores) {
+    std::vector<int> counts = {1, 2, 4, std::max(1, cores)};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
+namespace {
+
 // ---- Statistics of one level's races -------------------------------------------------------
 
 struct RunnerTally {
@@ -482,18 +493,21 @@ int RunBalanceCommand(const BalanceOptions& options, std::ostream& out, std::ost
         out << fmt::format("{} races on {} jobs in {:.2f} s of wall time: {:.1f} races a second\n",
                            total, jobs, took.count(), total / took.count());
         if (options.scaling) {
-            std::vector<int> counts = {1, 2, 4, AllCores()};
-            counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+            const int cores = AllCores();
             double one = 0;
-            for (int k : counts) {
+            for (int k : ScalingJobCounts(cores)) {
                 const auto begin = std::chrono::steady_clock::now();
                 (void)RunBalance(project, levels, options.races, options.seed, k);
                 const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - begin;
                 const double rate = total / wall.count();
                 if (k == 1) one = rate;
+                // More jobs than cores can at best keep every core busy.
+                const int ideal = std::min(k, cores);
                 out << fmt::format(
-                    "jobs {:>3}: {:7.2f} races a second, {:.2f} times one job's ({:.0f}% of {})\n",
-                    k, rate, one > 0 ? rate / one : 0.0, one > 0 ? 100 * rate / one / k : 0.0, k);
+                    "jobs {:>3}: {:7.2f} races a second, {:.2f} times one job's ({:.0f}% of "
+                    "{}{})\n",
+                    k, rate, one > 0 ? rate / one : 0.0, one > 0 ? 100 * rate / one / ideal : 0.0,
+                    ideal, ideal < k ? ", the cores there are" : "");
             }
         }
     } catch (const std::exception& error) {

@@ -63,4 +63,15 @@ TEST(Balance, RefusesWhatItCannotRaceOrWriteBeforeRacingAtAll) {
     }
 }
 
+TEST(Balance, ScalingTimesOneTwoFourAndEveryCoreEachOnce) {
+    const struct Case {
+        int cores;
+        std::vector<int> jobs;
+    } cases[] = {
+        {1, {1, 2, 4}}, {2, {1, 2, 4}}, {4, {1, 2, 4}}, {3, {1, 2, 3, 4}}, {15, {1, 2, 4, 15}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quillrun::ScalingJobCounts(c.cores), c.jobs) << c.cores << " cores";
+}
+
 }  // namespace
