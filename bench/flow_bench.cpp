@@ -6,7 +6,6 @@
 // Each reports its time as a share of a 60 Hz frame.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -23,25 +22,13 @@
 #include "engine/services/encrypted_player_prefs.h"
 #include "engine/services/player_prefs.h"
 #include "framework/scene/life_cycle_manager.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 60.0;
-
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "quillfen-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : fs::temp_directory_path().string();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -66,8 +53,8 @@ BENCHMARK(BM_KeyDerivation)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PreferenceWrite(benchmark::State& state) {
-    Folder folder;
-    engine::PlayerPrefs prefs(folder.path / "prefs.json");
+    const testing_support::TempFolder folder("quillfen-bench");
+    engine::PlayerPrefs prefs(folder.Path() / "prefs.json");
     engine::EncryptedPlayerPrefs store(prefs, "Qf7rK2mW9xLp4#z", "Bench-Qf7rK2mW9xLp4#z",
                                        engine::KeyDerivation::Minimum);
     // A store as the game fills it: the level, the review date, a setting and the reset version.
@@ -97,19 +84,19 @@ BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
 
 // A frame of an engine whose preferences are open and unchanged: no file is written.
 void BM_FrameWithUnchangedPreferences(benchmark::State& state) {
-    Folder folder;
+    const testing_support::TempFolder folder("quillfen-bench");
     engine::Engine engine;
-    engine::PlayerPrefs& prefs = engine::PlayerPrefs::Open(engine, folder.path / "prefs.json");
+    engine::PlayerPrefs& prefs = engine::PlayerPrefs::Open(engine, folder.Path() / "prefs.json");
     prefs.Set("current_level", "1");
     engine.Tick(1.0f / 60.0f);
     prefs.Flush();
     struct stat before {};
-    ::stat((folder.path / "prefs.json").c_str(), &before);
+    ::stat((folder.Path() / "prefs.json").c_str(), &before);
     const long long allocations = AllocationCount();
     for (auto _ : state) engine.Tick(1.0f / 60.0f);
     prefs.Flush();
     struct stat after {};
-    ::stat((folder.path / "prefs.json").c_str(), &after);
+    ::stat((folder.Path() / "prefs.json").c_str(), &after);
     state.counters["files_written"] = before.st_ino == after.st_ino ? 0 : 1;
     state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - allocations) /
                                          static_cast<double>(state.iterations());
@@ -125,9 +112,9 @@ void BM_StartupToFirstRaceFrame(benchmark::State& state) {
     double gameSeconds = 0;
     double frames = 0;
     for (auto _ : state) {
-        Folder folder;
+        const testing_support::TempFolder folder("quillfen-bench");
         engine::Engine engine;
-        engine::DataFolder::Set(engine, folder.path);
+        engine::DataFolder::Set(engine, folder.Path());
         engine::ApplyProject(engine, project);
         engine::PhysicsWorld::Install(engine);
         engine.Scenes().LoadScene(project.scenes.front().name);

@@ -6,8 +6,10 @@
 // Each frame holds exactly one physics step. All are measured over the same stretch of the
 // race, after its first five seconds, and report the mean and longest frame and the heap
 // allocations a frame: ours, which a steady frame must not make (the benchmark fails if one
-// does), and Bullet's own beside them. The first five seconds are measured apart: the longest
-// frame there against the median.
+// does), and Bullet's own beside them. The first five seconds are measured apart: the race is
+// run five times, each of those frames keeps its fastest time over the runs (a stall built into
+// a frame survives that; the machine taking the processor away for a moment does not), and the
+// longest of them is reported against their median, with the same of the worst single run.
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +21,9 @@
 #include "app/headless_race.h"
 #include "app/scene_components.h"
 #include "engine/core/log.h"
-#include "engine/input/input_system.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -41,6 +43,7 @@ namespace {
 constexpr int kRunners = 32;
 constexpr float kStep = 0.02f;  // the project's fixed step: one physics step a frame
 constexpr double kWarmUp = 5, kMeasured = 20;
+constexpr int kOpeningRuns = 5;  // a frame's fastest over these is its cost
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,6 +93,12 @@ double LongestOverMedian(std::vector<double> frames) {
     return frames.back() / frames[frames.size() / 2];
 }
 
+void KeepFastest(std::vector<double>& fastest, const std::vector<double>& run) {
+    if (fastest.empty()) fastest = run;
+    for (std::size_t i = 0; i < fastest.size() && i < run.size(); ++i)
+        fastest[i] = std::min(fastest[i], run[i]);
+}
+
 // A race of the whole game on a level, its frames timed; `runners` 0 leaves the level's own.
 void FullGameRace(benchmark::State& state, const char* scene, int runners) {
     for (auto _ : state) {
@@ -118,10 +127,21 @@ void FullGameRace(benchmark::State& state, const char* scene, int runners) {
         };
         const quillrun::RaceResult race = quillrun::RunRace(setup);
         steady.Report(state, "");
-        state.counters["first5s_max_over_median"] = LongestOverMedian(opening.seconds);
-        state.counters["first5s_longest_frame"] =
-            static_cast<double>(std::max_element(opening.seconds.begin(), opening.seconds.end()) -
-                                opening.seconds.begin() + 1);
+        // The same race again: each frame of the opening keeps its fastest time over the
+        // runs, as the game's opening does below.
+        std::vector<double> fastest = opening.seconds;
+        double worst = LongestOverMedian(opening.seconds);
+        for (int run = 1; run < kOpeningRuns; ++run) {
+            opening.seconds.clear();
+            steady.seconds.clear();
+            (void)quillrun::RunRace(setup);
+            worst = std::max(worst, LongestOverMedian(opening.seconds));
+            KeepFastest(fastest, opening.seconds);
+        }
+        state.counters["first5s_max_over_median"] = LongestOverMedian(fastest);
+        state.counters["first5s_worst_run_max_over_median"] = worst;
+        state.counters["first5s_longest_frame"] = static_cast<double>(
+            std::max_element(fastest.begin(), fastest.end()) - fastest.begin() + 1);
         state.counters["runners"] = static_cast<double>(race.runners.size());
     }
 }
@@ -197,12 +217,6 @@ bool PlayOpening(const engine::ProjectSettings& project, Opening& opening, std::
     return true;
 }
 
-void KeepFastest(std::vector<double>& fastest, const std::vector<double>& run) {
-    if (fastest.empty()) fastest = run;
-    for (std::size_t i = 0; i < fastest.size() && i < run.size(); ++i)
-        fastest[i] = std::min(fastest[i], run[i]);
-}
-
 void BM_RaceOpeningInTheGame(benchmark::State& state) {
     constexpr int kRuns = 5;
     engine::Log::SetConsoleEnabled(false);
@@ -276,10 +290,10 @@ void BarePhysics(benchmark::State& state, World world) {
             auto* path = object.GetComponent<engine::PathCreator>();
             const bool isTrack = path && object.GetComponentInChildren<engine::Collider>();
             if (isTrack && !track) track = path;
-            const bool keep = world == World::Level
-                                  ? object.GetComponentInChildren<engine::Collider>() &&
-                                        !HasDynamicBody(object)
-                                  : isTrack && path == track;
+            const bool keep =
+                world == World::Level
+                    ? object.GetComponentInChildren<engine::Collider>() && !HasDynamicBody(object)
+                    : isTrack && path == track;
             if (keep) {
                 KeepOnlyPhysics(object);
             } else {
