@@ -147,10 +147,19 @@ void EngineCore::RunPhase(FramePhase phase) {
 }
 
 void EngineCore::NotifySceneLoaded() {
-    // By index: a handler may add modules.
-    for (std::size_t i = 0; i < modules_.size(); ++i) {
-        if (auto* handler = dynamic_cast<SceneLoadHandler*>(modules_[i].get()))
-            handler->SceneLoaded();
+    // A handler may add modules: the list is looked at afresh for each, and each handler is
+    // told once, the modules it added included.
+    std::vector<const SceneLoadHandler*> told;
+    for (;;) {
+        SceneLoadHandler* next = nullptr;
+        for (std::size_t i = 0; i < modules_.size(); ++i) {
+            auto* handler = dynamic_cast<SceneLoadHandler*>(modules_[i].get());
+            if (!handler || std::find(told.begin(), told.end(), handler) != told.end()) continue;
+            if (!next || handler->SceneLoadedOrder() < next->SceneLoadedOrder()) next = handler;
+        }
+        if (!next) return;
+        told.push_back(next);
+        next->SceneLoaded();
     }
 }
 

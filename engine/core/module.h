@@ -55,6 +55,10 @@ class SceneLoadHandler {
 public:
     virtual ~SceneLoadHandler() = default;
     virtual void SceneLoaded() = 0;
+    // Handlers are told lowest order first, and in the order their modules came among equals.
+    // One whose work the first frame reads at once goes late, so that the rest of the load does
+    // not push it out of the caches before that frame.
+    virtual int SceneLoadedOrder() const { return 0; }
 };
 
 // Something that gathered events during a fixed step (trigger enters, say) and hands them to

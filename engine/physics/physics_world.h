@@ -38,6 +38,9 @@ public:
     void DispatchStepEvents() override;
     // A loaded level's collision structures are built before its first step (Prepare).
     void SceneLoaded() override { Prepare(); }
+    // Last of the load: the first step then finds what it reads still in the caches, not
+    // pushed out by the rest of the load (a user interface rasterising its fonts, say).
+    int SceneLoadedOrder() const override { return 1; }
     // The project's layer collision matrix.
     void UseProject(const ProjectSettings& project) override;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/asset_database.h"
@@ -68,6 +69,25 @@ public:
     bool foundAtOnce = false;
 };
 
+// A module told of each scene load in its order; it may add another module as it is told.
+class LoadProbe : public engine::EngineModule, public engine::SceneLoadHandler {
+public:
+    LoadProbe(std::string name, int order, EngineCore* addsOneTo = nullptr)
+        : name_(std::move(name)), order_(order), addsOneTo_(addsOneTo) {}
+    std::vector<PhaseSlot> Phases() const override { return {}; }
+    void Run(FramePhase, EngineCore&) override {}
+    void SceneLoaded() override {
+        journal.push_back(name_);
+        if (addsOneTo_) std::exchange(addsOneTo_, nullptr)->AddModule<LoadProbe>("added", 0);
+    }
+    int SceneLoadedOrder() const override { return order_; }
+
+private:
+    std::string name_;
+    int order_;
+    EngineCore* addsOneTo_;
+};
+
 class EngineTest : public testing_support::EngineTest {
 protected:
     void SetUp() override { journal.clear(); }
@@ -119,6 +139,14 @@ TEST_F(EngineTest, AModuleAddedDuringAFrameIsUsableAtOnceAndJoinsItsPhasesAfterT
     EXPECT_EQ(Take(), Journal{}) << "it runs no phase of the frame it was added in";
     Tick(0.02f);
     EXPECT_EQ(Take(), (Journal{"late:FixedStep", "late:step events", "late:Update"}));
+}
+
+TEST_F(EngineTest, SceneLoadHandlersAreToldLowestOrderFirstEachOnceWithTheModulesTheyAdd) {
+    engine.AddModule<LoadProbe>("late", 1);
+    engine.AddModule<LoadProbe>("first", 0, &engine);
+    engine.AddModule<LoadProbe>("second", 0);
+    engine.NotifySceneLoaded();
+    EXPECT_EQ(Take(), (Journal{"first", "second", "added", "late"}));
 }
 
 // The first 2D ray cast from a trigger handler installs the 2D world while the engine is in
