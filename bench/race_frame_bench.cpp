@@ -218,13 +218,12 @@ bool PlayOpening(const engine::ProjectSettings& project, Opening& opening, std::
 }
 
 void BM_RaceOpeningInTheGame(benchmark::State& state) {
-    constexpr int kRuns = 5;
     engine::Log::SetConsoleEnabled(false);
     const engine::ProjectSettings project = Project();
     for (auto _ : state) {
         Opening fastest, run;
         double worstRun = 0;
-        for (int i = 0; i < kRuns; ++i) {
+        for (int i = 0; i < kOpeningRuns; ++i) {
             std::string error;
             if (!PlayOpening(project, run, error)) {
                 state.SkipWithError(error.c_str());
