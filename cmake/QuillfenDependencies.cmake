@@ -7,11 +7,19 @@ find_package(CLI11 REQUIRED)
 # Debian's Bullet CMake config names a library it does not ship: use pkg-config.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(box2d REQUIRED)
-# The encrypted preference store; video clips (FFmpeg's headers need extern "C" around them).
+# The encrypted preference store; video clips (FFmpeg's headers need extern "C" around them,
+# and its libraries are opened at run time, by the major versions of these headers).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat>=59 libavcodec>=59 libswscale>=6
-  libavutil>=57)
+pkg_check_modules(FFMPEG REQUIRED libavformat>=59 libavcodec>=59 libswscale>=6 libavutil>=57)
+# Web requests: libcurl is opened at run time by its soname (curl_library.cpp), read here off
+# the library found ("libcurl.so.4" of libcurl.so.4.8.0).
 find_package(CURL REQUIRED)
+file(REAL_PATH "${CURL_LIBRARY}" QUILLFEN_CURL_FILE)
+get_filename_component(QUILLFEN_CURL_FILE "${QUILLFEN_CURL_FILE}" NAME)
+string(REGEX MATCH "^lib[^.]*\\.so\\.[0-9]+" QUILLFEN_CURL_SONAME "${QUILLFEN_CURL_FILE}")
+if(NOT QUILLFEN_CURL_SONAME)
+  message(FATAL_ERROR "no soname in the name of libcurl's file ${QUILLFEN_CURL_FILE}")
+endif()
 # Tweens: header-only, without CMake or pkg-config files; its headers miss <cstdint>.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
 add_library(quillfen_tweeny INTERFACE IMPORTED)

@@ -1,16 +1,24 @@
 #include "engine/services/web_request.h"
 
-#include <curl/curl.h>
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <mutex>
+#include <stdexcept>
 
 #include "engine/core/engine_core.h"
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
+#include "engine/services/curl_library.h"
 
 namespace engine {
+namespace {
+
+// libcurl, loaded when the first request module starts.
+const CurlLibrary& Curl() {
+    return CurlLibrary::Get();
+}
+
+}  // namespace
 
 // What libcurl holds of a request while it is in flight.
 struct WebRequest::Transfer {
@@ -19,7 +27,7 @@ struct WebRequest::Transfer {
     bool tooLarge = false;
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) Curl().curl_easy_cleanup(easy);
     }
 
     static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -83,9 +91,13 @@ void WebRequest::Finish(Result result, std::string error) {
 }
 
 WebRequests::WebRequests() {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
+    try {
+        multi_ = Curl().curl_multi_init();
+        if (!multi_) startError_ = "libcurl could not make a transfer queue";
+    } catch (const std::runtime_error& error) {
+        startError_ = error.what();
+        Log::Error("Web requests cannot be made: " + startError_);
+    }
 }
 
 WebRequests::~WebRequests() {
@@ -93,7 +105,7 @@ WebRequests::~WebRequests() {
         Detach(*request);
         request->Finish(WebRequest::Result::ConnectionError, "the engine shut down");
     }
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) Curl().curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 WebRequests& WebRequests::Of(EngineCore& engine) {
@@ -102,29 +114,34 @@ WebRequests& WebRequests::Of(EngineCore& engine) {
 }
 
 void WebRequests::Start(WebRequest& request) {
+    if (!multi_) {
+        request.Finish(WebRequest::Result::ConnectionError,
+                       "the web client could not start: " + startError_);
+        return;
+    }
     auto transfer = std::make_unique<WebRequest::Transfer>();
-    CURL* easy = transfer->easy = curl_easy_init();
-    if (!easy || !multi_) {
+    CURL* easy = transfer->easy = Curl().curl_easy_init();
+    if (!easy) {
         request.Finish(WebRequest::Result::ConnectionError, "the web client could not start");
         return;
     }
-    curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
+    Curl().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     // Content names the address: it may fetch from the web, never read a file or talk to
     // another kind of server, not even by way of a redirect.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout_) * 1000L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::Transfer::WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::Transfer::ReadHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+    Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    Curl().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout_) * 1000L);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::Transfer::WriteBody);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    Curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::Transfer::ReadHeader);
+    Curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
+    Curl().curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+    if (Curl().curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         request.Finish(WebRequest::Result::ConnectionError, "the web client could not start");
         return;
     }
@@ -135,7 +152,7 @@ void WebRequests::Start(WebRequest& request) {
 
 void WebRequests::Detach(WebRequest& request) {
     if (request.transfer_ && request.transfer_->easy)
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), request.transfer_->easy);
+        Curl().curl_multi_remove_handle(static_cast<CURLM*>(multi_), request.transfer_->easy);
     std::erase(inFlight_, &request);
 }
 
@@ -153,17 +170,17 @@ void WebRequests::Run(FramePhase, EngineCore&) {
     if (inFlight_.empty()) return;
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    Curl().curl_multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = Curl().curl_multi_info_read(multi, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         char* owner = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        Curl().curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         auto* request = reinterpret_cast<WebRequest*>(owner);
         if (!request) continue;
         const CURLcode code = message->data.result;
         long status = 0;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+        Curl().curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
         request->responseCode_ = status;
         const WebRequest::Transfer& transfer = *request->transfer_;
         WebRequest::Result result = WebRequest::Result::Success;
@@ -173,7 +190,7 @@ void WebRequests::Run(FramePhase, EngineCore&) {
             error = fmt::format("the answer is larger than {} bytes", request->maxBodyBytes_);
         } else if (code != CURLE_OK) {
             result = WebRequest::Result::ConnectionError;
-            error = curl_easy_strerror(code);
+            error = Curl().curl_easy_strerror(code);
             if (transfer.errorBuffer[0] != '\0') error += std::string(": ") + transfer.errorBuffer;
         } else if (status >= 400) {
             result = WebRequest::Result::ProtocolError;

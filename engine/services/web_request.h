@@ -113,7 +113,8 @@ private:
     void Abort(WebRequest& request);
     void Detach(WebRequest& request);
 
-    void* multi_;
+    void* multi_ = nullptr;
+    std::string startError_;  // why the web client could not start, when it could not
     std::vector<WebRequest*> inFlight_;
 };
 
