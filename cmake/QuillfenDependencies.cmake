@@ -11,15 +11,21 @@ find_package(box2d REQUIRED)
 # and its libraries are opened at run time, by the major versions of these headers).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(FFMPEG REQUIRED libavformat>=59 libavcodec>=59 libswscale>=6 libavutil>=57)
-# Web requests: libcurl is opened at run time by its soname (curl_library.cpp), read here off
-# the library found ("libcurl.so.4" of libcurl.so.4.8.0).
+# The soname of a shared library's file ("libcurl.so.4" of libcurl.so.4.8.0): what a program
+# that opens the library when it first needs it, rather than linking it, asks the loader for.
+function(quillfen_soname out library)
+  file(REAL_PATH "${library}" real)
+  get_filename_component(name "${real}" NAME)
+  string(REGEX MATCH "^.*\\.so\\.[0-9]+" soname "${name}")
+  if(NOT soname)
+    message(FATAL_ERROR "no soname in the name of the library ${real}")
+  endif()
+  set(${out} "${soname}" PARENT_SCOPE)
+endfunction()
+
+# Web requests, over libcurl opened at run time (curl_library.cpp).
 find_package(CURL REQUIRED)
-file(REAL_PATH "${CURL_LIBRARY}" QUILLFEN_CURL_FILE)
-get_filename_component(QUILLFEN_CURL_FILE "${QUILLFEN_CURL_FILE}" NAME)
-string(REGEX MATCH "^lib[^.]*\\.so\\.[0-9]+" QUILLFEN_CURL_SONAME "${QUILLFEN_CURL_FILE}")
-if(NOT QUILLFEN_CURL_SONAME)
-  message(FATAL_ERROR "no soname in the name of libcurl's file ${QUILLFEN_CURL_FILE}")
-endif()
+quillfen_soname(QUILLFEN_CURL_SONAME "${CURL_LIBRARY}")
 # Tweens: header-only, without CMake or pkg-config files; its headers miss <cstdint>.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
 add_library(quillfen_tweeny INTERFACE IMPORTED)
@@ -30,6 +36,9 @@ target_compile_options(quillfen_tweeny INTERFACE -include cstdint)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # The window and its OpenGL context; only the window layer and what links it see these.
 find_package(SDL2 REQUIRED)
+# SDL is opened at run time, when the first window opens (sdl_library.cpp).
+get_target_property(QUILLFEN_SDL_FILE SDL2::SDL2 IMPORTED_LOCATION)
+quillfen_soname(QUILLFEN_SDL_SONAME "${QUILLFEN_SDL_FILE}")
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Recast and Detour ship neither CMake nor pkg-config files: found by hand, as one target.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)

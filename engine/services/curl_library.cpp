@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/services/runtime_library.h"
+#include "engine/core/runtime_library.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/services/runtime_library.h"
+#include "engine/core/runtime_library.h"
 
 namespace engine {
 namespace {

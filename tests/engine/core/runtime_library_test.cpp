@@ -1,6 +1,6 @@
 // Libraries opened when a service first needs them: what is missing is said by name.
 
-#include "engine/services/runtime_library.h"
+#include "engine/core/runtime_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/services/runtime_library.h"
+#include "engine/core/runtime_library.h"
 
 #include <dlfcn.h>
 #include <fmt/core.h>
