@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
@@ -214,12 +213,38 @@ const FontAtlas* Font::Atlas(int pixelSize) {
     return atlas.get();
 }
 
+namespace {
+
+// The area the glyphs take in the atlas, each in the box the packer gives it (its bitmap and a
+// pixel of padding): no smaller atlas can hold them.
+double GlyphArea(const stbtt_fontinfo& info, float scale) {
+    double area = 0;
+    const auto add = [&](char32_t first, char32_t last) {
+        for (char32_t c = first; c <= last; ++c) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetCodepointBitmapBoxSubpixel(&info, static_cast<int>(c), scale, scale, 0, 0,
+                                                &x0, &y0, &x1, &y1);
+            area += static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1);
+        }
+    };
+    add(kFirst, kAsciiEnd - 1);
+    add(kLatinFirst, kLast);
+    return area;
+}
+
+}  // namespace
+
 std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& bytes, int pixelSize) {
     stbtt_fontinfo info;
     stbtt_InitFont(&info, bytes.data(), 0);
+    const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
     std::vector<stbtt_packedchar> ascii(kAsciiEnd - kFirst), latin(kLast - kLatinFirst + 1);
     std::vector<unsigned char> coverage;
+    // The smallest side that packs them all, tried from the first that could: a try on a side
+    // too small rasterises every glyph that fits before it fails.
+    const double area = GlyphArea(info, scale);
     int side = 128;
+    while (side < kMostAtlasSide && static_cast<double>(side) * side < area) side *= 2;
     for (;; side *= 2) {
         coverage.assign(static_cast<std::size_t>(side) * side, 0);
         stbtt_pack_context pack;
@@ -240,7 +265,6 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& byt
     }
     auto atlas = std::make_unique<FontAtlas>();
     atlas->pixelSize_ = pixelSize;
-    const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     atlas->ascent_ = std::round(ascent * scale);
@@ -248,7 +272,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& byt
     atlas->lineGap_ = std::round(lineGap * scale);
 
     // The rasteriser's bitmap runs from the top down; textures from the bottom up.
-    atlas->texture_ = std::make_unique<Texture2D>(side, side, Color::Clear());
+    atlas->texture_ = std::make_unique<Texture2D>();
+    atlas->texture_->Reinitialize(side, side);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 4);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
@@ -296,9 +321,18 @@ Font* Font::Default(EngineCore& engine) {
     DefaultFont& slot = engine.Services().Emplace<DefaultFont>();
     if (slot.tried) return slot.font.get();
     slot.tried = true;
-    std::ifstream in(kDefaultFontFile, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
+    // Read in one go: byte by byte through the stream's iterators, the 750 KB file cost more
+    // than rasterising an atlas from it.
+    std::ifstream in(kDefaultFontFile, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes;
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0 && static_cast<std::size_t>(size) <= kMaxFontFileBytes) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+    } else {
+        in.setstate(std::ios::failbit);
+    }
     auto font = std::make_unique<Font>();
     font->SetName("DejaVu Sans");
     std::string error = "it cannot be opened";
