@@ -1,6 +1,7 @@
 #include "engine/render/font.h"
 
 #include <gtest/gtest.h>
+#include <stb_truetype.h>
 
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,32 @@ TEST_F(FontTest, FontFilesImportAndCutOrForeignOnesAreRefusedNamingTheFile) {
         } catch (const engine::ContentError& error) {
             EXPECT_EQ(error.File(), std::string("assets/fonts/") + c.name);
             EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+// An atlas is the smallest square of a power of two a side, from 128, that the packer fits
+// every glyph into: the sizes it skips without trying must be ones that could not hold them.
+TEST_F(FontTest, AtlasesAreTheSmallestSideThatPacksTheirGlyphs) {
+    const std::string ttf = DefaultFontBytes();
+    const auto packs = [&](int side, int pixelSize) {
+        std::vector<unsigned char> coverage(static_cast<std::size_t>(side) * side);
+        std::vector<stbtt_packedchar> ascii(95), latin(96);
+        stbtt_pack_context pack;
+        if (!stbtt_PackBegin(&pack, coverage.data(), side, side, 0, 1, nullptr)) return false;
+        stbtt_pack_range ranges[2] = {};
+        ranges[0] = {static_cast<float>(pixelSize), 32, nullptr, 95, ascii.data(), 0, 0};
+        ranges[1] = {static_cast<float>(pixelSize), 160, nullptr, 96, latin.data(), 0, 0};
+        const auto* data = reinterpret_cast<const unsigned char*>(ttf.data());
+        const bool packed = stbtt_PackFontRanges(&pack, data, 0, ranges, 2) != 0;
+        stbtt_PackEnd(&pack);
+        return packed;
+    };
+    for (int pixelSize : {8, 24, 48, 96, 160}) {
+        const int side = font->Atlas(pixelSize)->Texture().Width();
+        EXPECT_TRUE(packs(side, pixelSize)) << pixelSize << " px";
+        if (side > 128) {
+            EXPECT_FALSE(packs(side / 2, pixelSize)) << pixelSize << " px";
         }
     }
 }
