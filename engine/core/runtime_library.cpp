@@ -4,22 +4,22 @@
 #include <fmt/core.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace engine::detail {
 
-void* OpenRuntimeLibrary(const std::string& soname) {
-    void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+RuntimeLibrary::RuntimeLibrary(std::string soname)
+    : soname_(std::move(soname)), handle_(dlopen(soname_.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
         const char* why = dlerror();
         throw std::runtime_error(
-            fmt::format("{} cannot be loaded: {}", soname, why ? why : "no reason given"));
+            fmt::format("{} cannot be loaded: {}", soname_, why ? why : "no reason given"));
     }
-    return handle;
 }
 
-void* FindRuntimeFunction(void* library, const std::string& soname, const char* name) {
-    void* symbol = dlsym(library, name);
-    if (!symbol) throw std::runtime_error(fmt::format("{} has no function {}", soname, name));
+void* RuntimeLibrary::Find(const char* name) const {
+    void* symbol = dlsym(handle_, name);
+    if (!symbol) throw std::runtime_error(fmt::format("{} has no function {}", soname_, name));
     return symbol;
 }
 

@@ -6,15 +6,27 @@ namespace engine::detail {
 
 // A system library opened by its file name (its soname, "libcurl.so.4") when a service first
 // needs it rather than linked into every program: the library and all it stands on load only
-// in the runs that use them. Throws std::runtime_error saying what is missing.
-void* OpenRuntimeLibrary(const std::string& soname);
-void* FindRuntimeFunction(void* library, const std::string& soname, const char* name);
+// in the runs that use them. It stays open for the rest of the process.
+class RuntimeLibrary {
+public:
+    // Throws std::runtime_error saying why the library cannot be loaded.
+    explicit RuntimeLibrary(std::string soname);
 
-// The function `name` of an opened library, as the pointer type of the function declared for it.
-template <class Function>
-void FindRuntimeFunction(void* library, const std::string& soname, const char* name,
-                         Function& into) {
-    into = reinterpret_cast<Function>(FindRuntimeFunction(library, soname, name));
-}
+    // The function `name`, as the pointer type of the function declared for it; throws
+    // std::runtime_error when the library has none.
+    template <class Function>
+    void Find(const char* name, Function& into) const {
+        into = reinterpret_cast<Function>(Find(name));
+    }
+
+private:
+    void* Find(const char* name) const;
+
+    std::string soname_;
+    void* handle_;
+};
 
 }  // namespace engine::detail
+
+// Fills `table.name` with the function of that name from `library`.
+#define QUILLFEN_FIND_FUNCTION(library, table, name) (library).Find(#name, (table).name)

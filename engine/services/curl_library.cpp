@@ -10,23 +10,20 @@ namespace {
 
 CurlLibrary Load() {
     // The soname of the libcurl the build found (QuillfenDependencies.cmake).
-    const std::string soname = QUILLFEN_CURL_SONAME;
-    void* handle = detail::OpenRuntimeLibrary(soname);
+    const detail::RuntimeLibrary library(QUILLFEN_CURL_SONAME);
     CurlLibrary f{};
-#define QUILLFEN_FIND(name) detail::FindRuntimeFunction(handle, soname, #name, f.name)
-    QUILLFEN_FIND(curl_global_init);
-    QUILLFEN_FIND(curl_easy_init);
-    QUILLFEN_FIND(curl_easy_cleanup);
-    QUILLFEN_FIND(curl_easy_setopt);
-    QUILLFEN_FIND(curl_easy_getinfo);
-    QUILLFEN_FIND(curl_easy_strerror);
-    QUILLFEN_FIND(curl_multi_init);
-    QUILLFEN_FIND(curl_multi_cleanup);
-    QUILLFEN_FIND(curl_multi_add_handle);
-    QUILLFEN_FIND(curl_multi_remove_handle);
-    QUILLFEN_FIND(curl_multi_perform);
-    QUILLFEN_FIND(curl_multi_info_read);
-#undef QUILLFEN_FIND
+    QUILLFEN_FIND_FUNCTION(library, f, curl_global_init);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_easy_init);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_easy_cleanup);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_easy_setopt);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_easy_getinfo);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_easy_strerror);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_multi_init);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_multi_cleanup);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_multi_add_handle);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_multi_remove_handle);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_multi_perform);
+    QUILLFEN_FIND_FUNCTION(library, f, curl_multi_info_read);
     if (const CURLcode code = f.curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK)
         throw std::runtime_error(std::string("libcurl cannot start: ") +
                                  f.curl_easy_strerror(code));

@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <string>
-
 #include "engine/core/runtime_library.h"
 
 namespace engine {
@@ -11,45 +9,38 @@ namespace {
 
 // One of FFmpeg's libraries, of the major version its headers describe: another major version
 // may lay its structures out otherwise.
-struct Part {
-    std::string soname;
-    void* handle;
-    Part(const char* name, int major)
-        : soname(fmt::format("lib{}.so.{}", name, major)),
-          handle(detail::OpenRuntimeLibrary(soname)) {}
-};
+detail::RuntimeLibrary Part(const char* name, int major) {
+    return detail::RuntimeLibrary(fmt::format("lib{}.so.{}", name, major));
+}
 
 FfmpegLibrary Load() {
-    const Part util("avutil", LIBAVUTIL_VERSION_MAJOR);
-    const Part scale("swscale", LIBSWSCALE_VERSION_MAJOR);
-    const Part codec("avcodec", LIBAVCODEC_VERSION_MAJOR);
-    const Part format("avformat", LIBAVFORMAT_VERSION_MAJOR);
+    const detail::RuntimeLibrary util = Part("avutil", LIBAVUTIL_VERSION_MAJOR);
+    const detail::RuntimeLibrary scale = Part("swscale", LIBSWSCALE_VERSION_MAJOR);
+    const detail::RuntimeLibrary codec = Part("avcodec", LIBAVCODEC_VERSION_MAJOR);
+    const detail::RuntimeLibrary format = Part("avformat", LIBAVFORMAT_VERSION_MAJOR);
     FfmpegLibrary f{};
-#define QUILLFEN_FIND(part, name) \
-    detail::FindRuntimeFunction(part.handle, part.soname, #name, f.name)
-    QUILLFEN_FIND(util, av_strerror);
-    QUILLFEN_FIND(util, av_frame_alloc);
-    QUILLFEN_FIND(util, av_frame_free);
-    QUILLFEN_FIND(util, av_frame_unref);
-    QUILLFEN_FIND(codec, av_packet_alloc);
-    QUILLFEN_FIND(codec, av_packet_free);
-    QUILLFEN_FIND(codec, av_packet_unref);
-    QUILLFEN_FIND(codec, avcodec_find_decoder);
-    QUILLFEN_FIND(codec, avcodec_alloc_context3);
-    QUILLFEN_FIND(codec, avcodec_free_context);
-    QUILLFEN_FIND(codec, avcodec_parameters_to_context);
-    QUILLFEN_FIND(codec, avcodec_open2);
-    QUILLFEN_FIND(codec, avcodec_send_packet);
-    QUILLFEN_FIND(codec, avcodec_receive_frame);
-    QUILLFEN_FIND(format, av_read_frame);
-    QUILLFEN_FIND(format, av_find_best_stream);
-    QUILLFEN_FIND(format, avformat_open_input);
-    QUILLFEN_FIND(format, avformat_find_stream_info);
-    QUILLFEN_FIND(format, avformat_close_input);
-    QUILLFEN_FIND(scale, sws_getCachedContext);
-    QUILLFEN_FIND(scale, sws_scale);
-    QUILLFEN_FIND(scale, sws_freeContext);
-#undef QUILLFEN_FIND
+    QUILLFEN_FIND_FUNCTION(util, f, av_strerror);
+    QUILLFEN_FIND_FUNCTION(util, f, av_frame_alloc);
+    QUILLFEN_FIND_FUNCTION(util, f, av_frame_free);
+    QUILLFEN_FIND_FUNCTION(util, f, av_frame_unref);
+    QUILLFEN_FIND_FUNCTION(codec, f, av_packet_alloc);
+    QUILLFEN_FIND_FUNCTION(codec, f, av_packet_free);
+    QUILLFEN_FIND_FUNCTION(codec, f, av_packet_unref);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_find_decoder);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_alloc_context3);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_free_context);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_parameters_to_context);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_open2);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_send_packet);
+    QUILLFEN_FIND_FUNCTION(codec, f, avcodec_receive_frame);
+    QUILLFEN_FIND_FUNCTION(format, f, av_read_frame);
+    QUILLFEN_FIND_FUNCTION(format, f, av_find_best_stream);
+    QUILLFEN_FIND_FUNCTION(format, f, avformat_open_input);
+    QUILLFEN_FIND_FUNCTION(format, f, avformat_find_stream_info);
+    QUILLFEN_FIND_FUNCTION(format, f, avformat_close_input);
+    QUILLFEN_FIND_FUNCTION(scale, f, sws_getCachedContext);
+    QUILLFEN_FIND_FUNCTION(scale, f, sws_scale);
+    QUILLFEN_FIND_FUNCTION(scale, f, sws_freeContext);
     return f;
 }
 

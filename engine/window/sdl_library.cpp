@@ -1,7 +1,5 @@
 #include "engine/window/sdl_library.h"
 
-#include <string>
-
 #include "engine/core/runtime_library.h"
 
 namespace engine {
@@ -9,27 +7,24 @@ namespace {
 
 SdlLibrary Load() {
     // The soname of the SDL the build found (QuillfenDependencies.cmake).
-    const std::string soname = QUILLFEN_SDL_SONAME;
-    void* handle = detail::OpenRuntimeLibrary(soname);
+    const detail::RuntimeLibrary library(QUILLFEN_SDL_SONAME);
     SdlLibrary f{};
-#define QUILLFEN_FIND(name) detail::FindRuntimeFunction(handle, soname, #name, f.name)
-    QUILLFEN_FIND(SDL_SetHint);
-    QUILLFEN_FIND(SDL_InitSubSystem);
-    QUILLFEN_FIND(SDL_QuitSubSystem);
-    QUILLFEN_FIND(SDL_GetError);
-    QUILLFEN_FIND(SDL_GetCurrentVideoDriver);
-    QUILLFEN_FIND(SDL_CreateWindow);
-    QUILLFEN_FIND(SDL_DestroyWindow);
-    QUILLFEN_FIND(SDL_GetWindowID);
-    QUILLFEN_FIND(SDL_GetWindowSize);
-    QUILLFEN_FIND(SDL_PollEvent);
-    QUILLFEN_FIND(SDL_GL_SetAttribute);
-    QUILLFEN_FIND(SDL_GL_CreateContext);
-    QUILLFEN_FIND(SDL_GL_DeleteContext);
-    QUILLFEN_FIND(SDL_GL_SetSwapInterval);
-    QUILLFEN_FIND(SDL_GL_GetDrawableSize);
-    QUILLFEN_FIND(SDL_GL_SwapWindow);
-#undef QUILLFEN_FIND
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_SetHint);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_InitSubSystem);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_QuitSubSystem);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GetError);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GetCurrentVideoDriver);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_CreateWindow);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_DestroyWindow);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GetWindowID);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GetWindowSize);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_PollEvent);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GL_SetAttribute);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GL_CreateContext);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GL_DeleteContext);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GL_SetSwapInterval);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GL_GetDrawableSize);
+    QUILLFEN_FIND_FUNCTION(library, f, SDL_GL_SwapWindow);
     return f;
 }
 

@@ -9,8 +9,7 @@
 
 namespace {
 
-using engine::detail::FindRuntimeFunction;
-using engine::detail::OpenRuntimeLibrary;
+using engine::detail::RuntimeLibrary;
 using testing::HasSubstr;
 
 std::string ErrorOf(auto&& call) {
@@ -23,15 +22,18 @@ std::string ErrorOf(auto&& call) {
 }
 
 TEST(RuntimeLibraryTest, AMissingLibraryOrFunctionIsNamed) {
-    EXPECT_THAT(ErrorOf([] { OpenRuntimeLibrary("libquillfen-absent.so.1"); }),
+    EXPECT_THAT(ErrorOf([] { RuntimeLibrary("libquillfen-absent.so.1"); }),
                 HasSubstr("libquillfen-absent.so.1 cannot be loaded"));
 
-    void* libm = OpenRuntimeLibrary("libm.so.6");
+    const RuntimeLibrary libm("libm.so.6");
     double (*cosine)(double) = nullptr;
-    FindRuntimeFunction(libm, "libm.so.6", "cos", cosine);
+    libm.Find("cos", cosine);
     ASSERT_NE(cosine, nullptr);
     EXPECT_EQ(cosine(0.0), 1.0);
-    EXPECT_EQ(ErrorOf([&] { FindRuntimeFunction(libm, "libm.so.6", "quillfen_absent"); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  void (*absent)() = nullptr;
+                  libm.Find("quillfen_absent", absent);
+              }),
               "libm.so.6 has no function quillfen_absent");
 }
 
