@@ -124,8 +124,8 @@ public:
           margin_(margin),
           reach_(reach),
           mesh_(mesh),
-          meshData_(meshData),
-          flatEdges_(meshData ? meshData->flatEdges.data() : nullptr),
+          geometry_(meshData ? meshData->geometry.get() : nullptr),
+          flatEdges_(geometry_ ? geometry_->FlatEdges() : nullptr),
           result_(result) {}
 
     void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
@@ -176,8 +176,8 @@ public:
     // the capsule's face, or beyond edges shared with flat neighbours only. The rest take the
     // general test.
     void Test(int triangle) {
-        const MeshData& mesh = *meshData_;
-        const TriangleFrame& frame = mesh.frames[static_cast<std::size_t>(triangle)];
+        const MeshGeometry& mesh = *geometry_;
+        const TriangleFrame& frame = mesh.Frame(triangle);
         if (frame.face.isZero()) return;
         const btScalar dp = frame.face.dot(p_) - frame.faceOffset;
         const btScalar dq = frame.face.dot(q_) - frame.faceOffset;
@@ -198,7 +198,7 @@ public:
         }
         // Both ends past the same edges, all shared with flat neighbours: the whole segment is,
         // and so is its nearest point (see BelongsToAFlatNeighbour).
-        if (beyondP == beyondQ && (beyondP & ~unsigned{mesh.flatEdges[triangle]}) == 0) return;
+        if (beyondP == beyondQ && (beyondP & ~unsigned{flatEdges_[triangle]}) == 0) return;
         processTriangle(corners, 0, triangle);
     }
 
@@ -297,7 +297,7 @@ private:
     btVector3 p_, q_;
     btScalar radius_, margin_, reach_;
     const btCollisionObjectWrapper& mesh_;
-    const MeshData* meshData_;  // the triangles' frames and flat edges, when known
+    const MeshGeometry* geometry_;  // the triangles' frames and flat edges, when known
     const std::uint8_t* flatEdges_;
     btManifoldResult& result_;
 };
@@ -350,8 +350,8 @@ void CapsuleMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body
     low.setMin(q);
     high.setMax(q);
     if (data) {
-        data->grid.ForEachNear(low - extent, high + extent,
-                               [&](int triangle) { tester.Test(triangle); });
+        data->ForEachNear(low - extent, high + extent,
+                          [&](int triangle) { tester.Test(triangle); });
     } else {
         mesh->processAllTriangles(&tester, low - extent, high + extent);
     }

@@ -1,6 +1,12 @@
 #include "engine/physics/internal/mesh_data.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 namespace engine::detail {
 namespace {
@@ -25,24 +31,98 @@ TriangleFrame FrameOf(const btVector3 (&corners)[3]) {
 
 }  // namespace
 
-void MeshData::Prepare() {
-    const int count = static_cast<int>(indices.size() / 3);
-    flatEdges.assign(static_cast<std::size_t>(count), 0);
-    frames.resize(static_cast<std::size_t>(count));
+MeshGeometry::MeshGeometry(std::size_t hash, std::vector<float> corners, std::vector<int> triangles)
+    : key(hash), vertices(std::move(corners)), indices(std::move(triangles)) {}
+
+void MeshGeometry::Build() {
+    std::call_once(built_, [this] {
+        // Bullet only reads the triangles through these pointers.
+        triangles_ = std::make_unique<btTriangleIndexVertexArray>(
+            TriangleCount(), const_cast<int*>(indices.data()), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(vertices.size() / 3), const_cast<float*>(vertices.data()),
+            static_cast<int>(3 * sizeof(float)));
+        tree_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true, true);
+        // The worlds' shapes take the box the tree was built in rather than working it out
+        // again from every triangle.
+        triangles_->setPremadeAabb(tree_->getLocalAabbMin(), tree_->getLocalAabbMax());
+        edges_ = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(tree_.get(), edges_.get());
+        Prepare();
+    });
+}
+
+std::unique_ptr<btBvhTriangleMeshShape> MeshGeometry::MakeShape() const {
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true, false);
+    // Bullet reads the tree and the edge map of a shape and never changes them.
+    shape->setOptimizedBvh(tree_->getOptimizedBvh());
+    shape->setTriangleInfoMap(edges_.get());
+    return shape;
+}
+
+void MeshGeometry::Prepare() {
+    const int count = TriangleCount();
+    flatEdges_.assign(static_cast<std::size_t>(count), 0);
+    frames_.resize(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
         btVector3 corners[3];
         Corners(t, corners);
-        frames[static_cast<std::size_t>(t)] = FrameOf(corners);
+        frames_[static_cast<std::size_t>(t)] = FrameOf(corners);
         // Bullet files a single-part mesh's triangles under their own index.
-        const btTriangleInfo* info = edges ? edges->find(btHashInt(t)) : nullptr;
+        const btTriangleInfo* info = edges_->find(btHashInt(t));
         if (!info) continue;
         const float angles[3] = {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle,
                                  info->m_edgeV2V0Angle};
         for (int k = 0; k < 3; ++k) {
-            if (std::fabs(angles[k]) < kFlatEdgeAngle) flatEdges[t] |= 1u << k;
+            if (std::fabs(angles[k]) < kFlatEdgeAngle) flatEdges_[t] |= 1u << k;
         }
     }
-    grid.Build(vertices, indices);
+    grid_.Build(vertices, indices);
+}
+
+namespace {
+
+// Kept built beyond the colliders holding them: the levels of a batch of races, and a spare.
+constexpr std::size_t kKeptGeometries = 4;
+
+template <class T>
+std::string_view BytesOf(const std::vector<T>& values) {
+    return {reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T)};
+}
+
+bool SameTriangles(const MeshGeometry& geometry, const std::vector<float>& vertices,
+                   const std::vector<int>& indices) {
+    return BytesOf(geometry.vertices) == BytesOf(vertices) &&
+           BytesOf(geometry.indices) == BytesOf(indices);
+}
+
+}  // namespace
+
+std::shared_ptr<const MeshGeometry> SharedMeshGeometry(std::vector<float> vertices,
+                                                       std::vector<int> indices) {
+    // Most recently asked for first.
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<MeshGeometry>> kept;
+    const std::hash<std::string_view> hash;
+    const std::size_t key = hash(BytesOf(vertices)) * 31 + hash(BytesOf(indices));
+    std::shared_ptr<MeshGeometry> geometry;
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& g) {
+            return g->key == key && SameTriangles(*g, vertices, indices);
+        });
+        if (found != kept.end()) {
+            geometry = *found;
+            kept.erase(found);
+        } else {
+            geometry = std::make_shared<MeshGeometry>(key, std::move(vertices), std::move(indices));
+        }
+        kept.insert(kept.begin(), geometry);
+        if (kept.size() > kKeptGeometries) kept.pop_back();
+    }
+    // Outside the lock: other meshes are found or built meanwhile, and the worlds asking for
+    // this one wait for the first to build it.
+    geometry->Build();
+    return geometry;
 }
 
 }  // namespace engine::detail

@@ -62,10 +62,7 @@ void MeshGrid::Build(const std::vector<float>& vertices, const std::vector<int>&
     cell_ =
         std::max({static_cast<float>(0.6 * std::sqrt(2 * area / static_cast<double>(triangles))),
                   largest / kMostCellsAlongAnAxis, 1e-3f});
-    seen_.assign(triangles, 0);
-    // A box query hands over each triangle once at most: room for them all spares the heap in
-    // every query to come.
-    found_.reserve(triangles);
+    triangles_ = triangles;
     // A padding of a tenth of a cell keeps triangles lying on the grid's faces inside it.
     origin_ = lo - btVector3(cell_, cell_, cell_) * 0.1f;
     for (;;) {
@@ -170,7 +167,13 @@ bool MeshGrid::RangeOf(const btVector3& lo, const btVector3& hi, CellRange& rang
     return true;
 }
 
-void MeshGrid::NewStamp() const {
+MeshGrid::Marks::Marks(const MeshGrid& grid) : seen_(grid.triangles_, 0) {
+    // A box query hands over each triangle once at most: room for them all spares the heap in
+    // every query to come.
+    found_.reserve(grid.triangles_);
+}
+
+void MeshGrid::Marks::NewStamp() {
     if (++stamp_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         stamp_ = 1;

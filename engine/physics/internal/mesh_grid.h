@@ -14,25 +14,42 @@ namespace engine::detail {
 // road laid diagonally have boxes many metres wide: a body on the road meets dozens of them.
 // The grid hands a query only the triangles that come near the cells it covers.
 //
-// Queries mark the triangles they have seen, so one grid serves one query at a time.
+// A built grid never changes, so that many worlds, on many threads, can share one. A query marks
+// the triangles it has seen in the marks it is given: each world queries a grid with marks of its
+// own, one query at a time.
 class MeshGrid {
 public:
+    // What a query marks as it goes, with room for every triangle of the grid they were made for.
+    class Marks {
+    public:
+        Marks() = default;
+        explicit Marks(const MeshGrid& grid);
+
+    private:
+        friend class MeshGrid;
+        void NewStamp();
+        std::vector<std::uint32_t> seen_;  // per triangle, the stamp of the last query
+        std::uint32_t stamp_ = 0;
+        std::vector<int> found_;  // a box query's triangles, kept to spare the heap
+    };
+
     // `vertices` holds x, y, z per vertex and `indices` three per triangle, all valid.
     void Build(const std::vector<float>& vertices, const std::vector<int>& indices);
 
     bool Empty() const { return cells_ == 0; }
+    std::size_t TriangleCount() const { return triangles_; }
 
     // Calls visit(triangle) once for each triangle filed in a cell that meets the box, in the
     // mesh's own triangle order: what a query finds then does not hang on the cell size.
     template <class Visit>
-    void ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& visit) const;
+    void ForEachNear(Marks& marks, const btVector3& lo, const btVector3& hi, Visit&& visit) const;
 
     // Walks the cells along a ray (unit `direction`) up to `length`, calling visit(triangle) once
     // for each triangle filed in them; visit returns the nearest hit distance found so far. The
     // walk stops once that distance falls within the cells already walked.
     template <class Visit>
-    void ForEachAlong(const btVector3& origin, const btVector3& direction, float length,
-                      Visit&& visit) const;
+    void ForEachAlong(Marks& marks, const btVector3& origin, const btVector3& direction,
+                      float length, Visit&& visit) const;
 
 private:
     struct Slot {
@@ -58,38 +75,36 @@ private:
                static_cast<std::uint64_t>(z);
     }
     const Slot* Find(std::uint64_t key) const;
-    void NewStamp() const;
     template <class Visit>
-    void VisitCell(const Slot& slot, Visit& visit) const;
+    void VisitCell(const Slot& slot, Marks& marks, Visit& visit) const;
 
     float cell_ = 1;
     btVector3 origin_{0, 0, 0};  // the low corner of cell (0, 0, 0)
     int dims_[3] = {0, 0, 0};
-    std::size_t cells_ = 0;                    // cells holding at least one triangle
-    std::vector<Slot> slots_;                  // open addressing, a power of two long
-    std::vector<int> entries_;                 // triangle indices, cell after cell
-    mutable std::vector<std::uint32_t> seen_;  // per triangle, the stamp of the last query
-    mutable std::uint32_t stamp_ = 0;
-    mutable std::vector<int> found_;  // a box query's triangles, kept to spare the heap
+    std::size_t cells_ = 0;      // cells holding at least one triangle
+    std::size_t triangles_ = 0;  // filed or not
+    std::vector<Slot> slots_;    // open addressing, a power of two long
+    std::vector<int> entries_;   // triangle indices, cell after cell
 };
 
 template <class Visit>
-void MeshGrid::VisitCell(const Slot& slot, Visit& visit) const {
+void MeshGrid::VisitCell(const Slot& slot, Marks& marks, Visit& visit) const {
     for (std::uint32_t i = slot.begin; i < slot.end; ++i) {
         const int triangle = entries_[i];
-        if (seen_[triangle] == stamp_) continue;
-        seen_[triangle] = stamp_;
+        if (marks.seen_[triangle] == marks.stamp_) continue;
+        marks.seen_[triangle] = marks.stamp_;
         visit(triangle);
     }
 }
 
 template <class Visit>
-void MeshGrid::ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& visit) const {
+void MeshGrid::ForEachNear(Marks& marks, const btVector3& lo, const btVector3& hi,
+                           Visit&& visit) const {
     CellRange range;
     if (!RangeOf(lo, hi, range)) return;
-    NewStamp();
-    found_.clear();
-    auto collect = [this](int triangle) { found_.push_back(triangle); };
+    marks.NewStamp();
+    marks.found_.clear();
+    auto collect = [&marks](int triangle) { marks.found_.push_back(triangle); };
     std::uint64_t span = 1;
     for (int axis = 0; axis < 3; ++axis)
         span *= static_cast<std::uint64_t>(range.high[axis] - range.low[axis] + 1);
@@ -105,24 +120,24 @@ void MeshGrid::ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& vis
             bool inside = true;
             for (int axis = 0; axis < 3; ++axis)
                 inside = inside && c[axis] >= range.low[axis] && c[axis] <= range.high[axis];
-            if (inside) VisitCell(slot, collect);
+            if (inside) VisitCell(slot, marks, collect);
         }
     } else {
         for (int x = range.low[0]; x <= range.high[0]; ++x) {
             for (int y = range.low[1]; y <= range.high[1]; ++y) {
                 for (int z = range.low[2]; z <= range.high[2]; ++z) {
-                    if (const Slot* slot = Find(KeyOf(x, y, z))) VisitCell(*slot, collect);
+                    if (const Slot* slot = Find(KeyOf(x, y, z))) VisitCell(*slot, marks, collect);
                 }
             }
         }
     }
-    std::sort(found_.begin(), found_.end());
-    for (int triangle : found_) visit(triangle);
+    std::sort(marks.found_.begin(), marks.found_.end());
+    for (int triangle : marks.found_) visit(triangle);
 }
 
 template <class Visit>
-void MeshGrid::ForEachAlong(const btVector3& origin, const btVector3& direction, float length,
-                            Visit&& visit) const {
+void MeshGrid::ForEachAlong(Marks& marks, const btVector3& origin, const btVector3& direction,
+                            float length, Visit&& visit) const {
     if (Empty() || !(length >= 0)) return;
     // Clip the ray to the grid's box, so that the walk starts and ends inside it.
     float enter = 0, leave = length;
@@ -140,7 +155,7 @@ void MeshGrid::ForEachAlong(const btVector3& origin, const btVector3& direction,
         leave = std::min(leave, t1);
     }
     if (enter > leave) return;
-    NewStamp();
+    marks.NewStamp();
 
     const btVector3 start = origin + direction * enter;
     int cell[3], step[3];
@@ -168,7 +183,7 @@ void MeshGrid::ForEachAlong(const btVector3& origin, const btVector3& direction,
     auto visitNearest = [&](int triangle) { nearest = visit(triangle); };
     for (;;) {
         if (const Slot* slot = Find(KeyOf(cell[0], cell[1], cell[2]))) {
-            VisitCell(*slot, visitNearest);
+            VisitCell(*slot, marks, visitNearest);
         }
         int axis = next[0] < next[1] ? 0 : 1;
         if (next[2] < next[axis]) axis = 2;

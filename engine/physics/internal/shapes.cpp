@@ -1,4 +1,3 @@
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -68,7 +67,8 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
     } else {
         c.meshId = {};
     }
-    auto data = std::make_unique<MeshData>();
+    std::vector<float> corners;
+    std::vector<int> triangleCorners;
     if (mesh) {
         const auto& vertices = mesh->Vertices();
         const auto& triangles = mesh->Triangles();
@@ -83,7 +83,7 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
                 continue;
             }
             if (mirrored) std::swap(i1, i2);
-            data->indices.insert(data->indices.end(), {i0, i1, i2});
+            triangleCorners.insert(triangleCorners.end(), {i0, i1, i2});
         }
         if (skipped) {
             Log::Warning(
@@ -91,24 +91,19 @@ void BuildMesh(ColliderState& c, const ShapeSpec& spec, Vector3 scale, const Obj
                 "its collider",
                 context);
         }
-        data->vertices.reserve(vertices.size() * 3);
+        corners.reserve(vertices.size() * 3);
         for (Vector3 v : vertices) {
             const Vector3 scaled = Vector3::Scale(v, scale);
-            data->vertices.insert(data->vertices.end(), {scaled.x, scaled.y, scaled.z});
+            corners.insert(corners.end(), {scaled.x, scaled.y, scaled.z});
         }
     }
-    if (data->indices.empty()) {
+    if (triangleCorners.empty()) {
         c.shape = std::make_unique<btEmptyShape>();  // nothing to collide with
         return;
     }
-    data->triangles = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(data->indices.size() / 3), data->indices.data(),
-        static_cast<int>(3 * sizeof(int)), static_cast<int>(data->vertices.size() / 3),
-        data->vertices.data(), static_cast<int>(3 * sizeof(float)));
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(data->triangles.get(), true, true);
-    data->edges = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(shape.get(), data->edges.get());
-    data->Prepare();
+    auto data = std::make_unique<MeshData>(
+        SharedMeshGeometry(std::move(corners), std::move(triangleCorners)));
+    std::unique_ptr<btBvhTriangleMeshShape> shape = data->geometry->MakeShape();
     shape->setUserPointer(data.get());
     c.shape = std::move(shape);
     c.mesh = std::move(data);

@@ -92,8 +92,9 @@ bool AlongTheFace(const btManifoldPoint& point, const btCollisionObjectWrapper& 
     const btCollisionShape* mesh = triangle.getCollisionObject()->getCollisionShape();
     if (mesh->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
     const auto* data = static_cast<const detail::MeshData*>(mesh->getUserPointer());
-    if (!data || index < 0 || static_cast<std::size_t>(index) >= data->frames.size()) return false;
-    const btVector3 face = triangle.getWorldTransform().getBasis() * data->frames[index].face;
+    if (!data || index < 0 || index >= data->geometry->TriangleCount()) return false;
+    const btVector3 face =
+        triangle.getWorldTransform().getBasis() * data->geometry->Frame(index).face;
     return face.dot(point.m_normalWorldOnB) >= 1 - 1e-6f;
 }
 

@@ -32,9 +32,9 @@ bool RayAgainstMesh(const detail::MeshData& mesh, Vector3 origin, Vector3 direct
                     float maxDistance, detail::RayResult& out) {
     float best = maxDistance;
     bool found = false;
-    mesh.grid.ForEachAlong(ToBullet(origin), ToBullet(direction), maxDistance, [&](int triangle) {
+    mesh.ForEachAlong(ToBullet(origin), ToBullet(direction), maxDistance, [&](int triangle) {
         btVector3 corners[3];
-        mesh.Corners(triangle, corners);
+        mesh.geometry->Corners(triangle, corners);
         detail::RayResult result;
         if (detail::RayTriangle(origin, direction, FromBullet(corners[0]), FromBullet(corners[1]),
                                 FromBullet(corners[2]), best, result)) {
@@ -50,10 +50,10 @@ bool RayAgainstMesh(const detail::MeshData& mesh, Vector3 origin, Vector3 direct
 bool SphereAgainstMesh(const detail::MeshData& mesh, Vector3 center, float radius) {
     bool found = false;
     const btVector3 extent(radius, radius, radius);
-    mesh.grid.ForEachNear(ToBullet(center) - extent, ToBullet(center) + extent, [&](int triangle) {
+    mesh.ForEachNear(ToBullet(center) - extent, ToBullet(center) + extent, [&](int triangle) {
         if (found) return;
         btVector3 corners[3];
-        mesh.Corners(triangle, corners);
+        mesh.geometry->Corners(triangle, corners);
         const Vector3 closest = detail::ClosestPointOnTriangle(
             center, FromBullet(corners[0]), FromBullet(corners[1]), FromBullet(corners[2]));
         found = (closest - center).SqrMagnitude() <= radius * radius;

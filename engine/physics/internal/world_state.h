@@ -47,8 +47,8 @@ struct ColliderState {
     std::int64_t order = 0;  // creation order, the tie-break of every query
 
     Primitive primitive;
+    std::unique_ptr<MeshData> mesh;  // before the shape reading it, so that it goes after it
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<MeshData> mesh;
     std::vector<float>
         heightData;  // a height field's heights in world units, which its shape reads
     btTransform frame = btTransform::getIdentity();  // in the object's unscaled frame

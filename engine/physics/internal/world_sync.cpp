@@ -424,7 +424,7 @@ void PhysicsWorld::Impl::CreateStandalone(ColliderState& c) {
         info.m_friction = kFriction;
         c.object = std::make_unique<btRigidBody>(info);
         // Meshes smooth their inside edges in the contact callback (see SmoothInternalEdges).
-        if (c.mesh && c.mesh->edges) {
+        if (c.mesh) {
             c.object->setCollisionFlags(c.object->getCollisionFlags() |
                                         btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         }

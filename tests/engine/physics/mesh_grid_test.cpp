@@ -76,7 +76,8 @@ float Nearest(const Soup& soup, Vector3 origin, Vector3 direction, float length,
         return best;
     };
     if (grid) {
-        grid->ForEachAlong({origin.x, origin.y, origin.z}, {direction.x, direction.y, direction.z},
+        MeshGrid::Marks marks(*grid);
+        grid->ForEachAlong(marks, {origin.x, origin.y, origin.z}, {direction.x, direction.y, direction.z},
                            length, test);
     } else {
         for (int t = 0; t < soup.Count(); ++t) test(t);
@@ -115,13 +116,14 @@ TEST_P(MeshGridTest, BoxesFindEveryTriangleTheyMeetOnceInTriangleOrder) {
     const Soup soup = GetParam()();
     MeshGrid grid;
     grid.Build(soup.vertices, soup.indices);
+    MeshGrid::Marks marks(grid);
     std::mt19937 random(9);
     std::uniform_real_distribution<float> place(-30, 250), size(0, 4);
     for (int i = 0; i < 200; ++i) {
         const btVector3 centre(place(random) * 0.15f, place(random) * 0.2f, place(random) * 0.15f);
         const btVector3 half(size(random), size(random), size(random));
         std::vector<int> found;
-        grid.ForEachNear(centre - half, centre + half, [&](int t) { found.push_back(t); });
+        grid.ForEachNear(marks, centre - half, centre + half, [&](int t) { found.push_back(t); });
         ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
         ASSERT_EQ(std::adjacent_find(found.begin(), found.end()), found.end()) << "once each";
         for (int t = 0; t < soup.Count(); ++t) {
@@ -147,14 +149,14 @@ TEST_P(MeshGridTest, BoxesFindEveryTriangleTheyMeetOnceInTriangleOrder) {
     }
     // A box over everything, and boxes that are empty or not boxes at all.
     int all = 0;
-    grid.ForEachNear(btVector3(-1e6f, -1e6f, -1e6f), btVector3(1e6f, 1e6f, 1e6f),
+    grid.ForEachNear(marks, btVector3(-1e6f, -1e6f, -1e6f), btVector3(1e6f, 1e6f, 1e6f),
                      [&](int) { ++all; });
     EXPECT_EQ(all, soup.Count());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     int none = 0;
-    grid.ForEachNear(btVector3(1e6f, 0, 0), btVector3(2e6f, 1, 1), [&](int) { ++none; });
-    grid.ForEachNear(btVector3(nan, 0, 0), btVector3(1, 1, 1), [&](int) { ++none; });
-    grid.ForEachNear(btVector3(1, 1, 1), btVector3(0, 0, 0), [&](int) { ++none; });
+    grid.ForEachNear(marks, btVector3(1e6f, 0, 0), btVector3(2e6f, 1, 1), [&](int) { ++none; });
+    grid.ForEachNear(marks, btVector3(nan, 0, 0), btVector3(1, 1, 1), [&](int) { ++none; });
+    grid.ForEachNear(marks, btVector3(1, 1, 1), btVector3(0, 0, 0), [&](int) { ++none; });
     EXPECT_EQ(none, 0);
 }
 
