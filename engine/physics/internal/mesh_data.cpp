@@ -81,9 +81,6 @@ void MeshGeometry::Prepare() {
 
 namespace {
 
-// Kept built beyond the colliders holding them: the levels of a batch of races, and a spare.
-constexpr std::size_t kKeptGeometries = 4;
-
 template <class T>
 std::string_view BytesOf(const std::vector<T>& values) {
     return {reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T)};
@@ -97,32 +94,46 @@ bool SameTriangles(const MeshGeometry& geometry, const std::vector<float>& verti
 
 }  // namespace
 
-std::shared_ptr<const MeshGeometry> SharedMeshGeometry(std::vector<float> vertices,
-                                                       std::vector<int> indices) {
-    // Most recently asked for first.
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<MeshGeometry>> kept;
+MeshGeometryCache::MeshGeometryCache(std::size_t keptTriangles) : keptTriangles_(keptTriangles) {}
+
+std::shared_ptr<const MeshGeometry> MeshGeometryCache::Get(std::vector<float> vertices,
+                                                           std::vector<int> indices) {
     const std::hash<std::string_view> hash;
     const std::size_t key = hash(BytesOf(vertices)) * 31 + hash(BytesOf(indices));
     std::shared_ptr<MeshGeometry> geometry;
     {
-        const std::lock_guard lock(mutex);
-        const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& g) {
+        const std::lock_guard lock(mutex_);
+        const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const auto& g) {
             return g->key == key && SameTriangles(*g, vertices, indices);
         });
-        if (found != kept.end()) {
+        if (found != kept_.end()) {
             geometry = *found;
-            kept.erase(found);
+            kept_.erase(found);
         } else {
             geometry = std::make_shared<MeshGeometry>(key, std::move(vertices), std::move(indices));
         }
-        kept.insert(kept.begin(), geometry);
-        if (kept.size() > kKeptGeometries) kept.pop_back();
+        kept_.insert(kept_.begin(), geometry);
+        // The one just asked for stays whatever its size; the older ones while they fit.
+        std::size_t triangles = static_cast<std::size_t>(geometry->TriangleCount());
+        std::size_t keep = 1;
+        while (keep < kept_.size()) {
+            triangles += static_cast<std::size_t>(kept_[keep]->TriangleCount());
+            if (triangles > keptTriangles_) break;
+            ++keep;
+        }
+        kept_.resize(keep);
     }
     // Outside the lock: other meshes are found or built meanwhile, and the worlds asking for
     // this one wait for the first to build it.
     geometry->Build();
     return geometry;
+}
+
+std::shared_ptr<const MeshGeometry> SharedMeshGeometry(std::vector<float> vertices,
+                                                       std::vector<int> indices) {
+    // Some 40 MiB built at most; a level's track holds a few thousand triangles.
+    static MeshGeometryCache process(std::size_t{1} << 18);
+    return process.Get(std::move(vertices), std::move(indices));
 }
 
 }  // namespace engine::detail

@@ -74,9 +74,23 @@ private:
     MeshGrid grid_;
 };
 
-// The built geometry of these triangles. The last few asked for stay built for the next world
-// that asks for the same triangles, byte for byte; the others go with the last collider
-// holding them. Safe to call from many threads at once.
+// Built mesh geometries, found again by their triangles, byte for byte. The ones asked for
+// last, as many as hold `keptTriangles` between them (and the very last whatever its size), stay
+// built for the next world that asks; the others go with the last collider holding them. Safe
+// to use from many threads at once.
+class MeshGeometryCache {
+public:
+    explicit MeshGeometryCache(std::size_t keptTriangles);
+    std::shared_ptr<const MeshGeometry> Get(std::vector<float> vertices, std::vector<int> indices);
+
+private:
+    const std::size_t keptTriangles_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<MeshGeometry>> kept_;  // the most recently asked for first
+};
+
+// The built geometry of these triangles, from the process's cache: every mesh of the levels a
+// batch races stays built between its races.
 std::shared_ptr<const MeshGeometry> SharedMeshGeometry(std::vector<float> vertices,
                                                        std::vector<int> indices);
 

@@ -62,19 +62,31 @@ TEST(SharedMeshGeometryTest, TheSameTrianglesByteForByteShareOneBuiltGeometry) {
     EXPECT_NE(Geometry(turned), first);
 }
 
-TEST(SharedMeshGeometryTest, TheLastFourAskedForStayBuiltTheRestGoWithTheirLastHolder) {
-    std::weak_ptr<const MeshGeometry> kept = Geometry(Strip(202.5f));
-    EXPECT_FALSE(kept.expired()) << "no collider holds it, but it stays for the next one";
-    for (int other = 0; other < 3; ++other) (void)Geometry(Strip(203.5f + other));
-    EXPECT_FALSE(kept.expired());
-    (void)Geometry(Strip(210.5f));
-    EXPECT_TRUE(kept.expired()) << "a fifth pushed it out";
+TEST(SharedMeshGeometryTest, TheLastAskedForStayBuiltWhileTheyFitTheRestGoWithTheirHolders) {
+    engine::detail::MeshGeometryCache cache(40);  // triangles: two strips of 16 fit, three not
+    auto get = [&](const Triangles& t) { return cache.Get(t.vertices, t.indices); };
+    std::weak_ptr<const MeshGeometry> first = get(Strip(1));
+    EXPECT_FALSE(first.expired()) << "no collider holds it, but it stays for the next one";
+    (void)get(Strip(2));
+    EXPECT_FALSE(first.expired());
+    EXPECT_EQ(get(Strip(1)), first.lock()) << "found again, and now the most recent";
+    (void)get(Strip(3));
+    EXPECT_FALSE(first.expired());
+    (void)get(Strip(4));
+    EXPECT_TRUE(first.expired()) << "two newer ones pushed it out";
 
-    const auto held = Geometry(Strip(220.5f));
-    for (int other = 0; other < 4; ++other) (void)Geometry(Strip(221.5f + other));
-    const auto rebuilt = Geometry(Strip(220.5f));
+    const auto held = get(Strip(5));
+    (void)get(Strip(6));
+    (void)get(Strip(7));
+    const auto rebuilt = get(Strip(5));
     EXPECT_NE(rebuilt, held) << "pushed out while held: found no more, built again";
     EXPECT_EQ(rebuilt->TriangleCount(), held->TriangleCount());
+
+    // One larger than all the room stays while it is the last asked for.
+    std::weak_ptr<const MeshGeometry> large = get(Strip(8, 30));
+    EXPECT_FALSE(large.expired());
+    (void)get(Strip(9));
+    EXPECT_TRUE(large.expired());
 }
 
 TEST(SharedMeshGeometryTest, ThreadsAskingAtOnceWaitForOneBuild) {
