@@ -366,9 +366,13 @@ btCollisionAlgorithm* CapsuleMeshAlgorithm::CreateFunc::CreateCollisionAlgorithm
 }
 
 void CapsuleMeshAlgorithm::Register(btCollisionDispatcher& dispatcher) {
+    // Made once for every world, whichever thread makes the first: worlds are made on many.
     static CreateFunc forward;
-    static CreateFunc backward;
-    backward.m_swapped = true;
+    static CreateFunc backward = [] {
+        CreateFunc swapped;
+        swapped.m_swapped = true;
+        return swapped;
+    }();
     dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE,
                                            &forward);
     dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,

@@ -122,7 +122,13 @@ PhysicsWorld::Impl::Impl()
     broadphase_.m_prediction = 1;
     detail::CapsuleMeshAlgorithm::Register(dispatcher_);
     world_.setGravity(detail::ToBullet(gravity));
-    gContactAddedCallback = &SmoothInternalEdges;
+    // Bullet's one callback for the process, set by the first world on whatever thread: the
+    // batch makes worlds on many at once, and others read it as they step.
+    static const bool smoothing = [] {
+        gContactAddedCallback = &SmoothInternalEdges;
+        return true;
+    }();
+    (void)smoothing;
     // Sleeping and static objects keep their bounds until something moves them.
     world_.setForceUpdateAllAabbs(false);
 }
