@@ -22,6 +22,13 @@ if(QUILLFEN_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quillfen_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUILLFEN_SANITIZE_THREADS)
+  if(QUILLFEN_SANITIZE)
+    message(FATAL_ERROR "QUILLFEN_SANITIZE_THREADS and QUILLFEN_SANITIZE cannot share a build")
+  endif()
+  target_compile_options(quillfen_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quillfen_sanitizers INTERFACE -fsanitize=thread)
+endif()
 if(QUILLFEN_FUZZ)
   # Everything is compiled with the coverage libFuzzer steers by, so that one build serves the
   # fuzz targets and the test suites alike: in the programs without libFuzzer the sanitizer

@@ -98,9 +98,11 @@ TEST(PlayerPrefsTest, AFailedWriteIsSaidOnceAndTriedAgainAtTheNextChange) {
     fs::remove_all(folder / "gone");
     engine::CapturedLog log;
     prefs.Set("level", "1");
-    for (int i = 0; i < 5; ++i) engine.Tick(0.02f);
+    // Flushed at once, so that the failure is in before any frame: a frame that finds it
+    // leaves the values unsaved, and a flush after that writes them again.
     EXPECT_FALSE(prefs.Flush());
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << "said once, not every frame";
+    for (int i = 0; i < 5; ++i) engine.Tick(0.02f);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << "said once, not tried every frame";
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the preferences cannot be saved"));
 
     fs::create_directory(folder / "gone");
