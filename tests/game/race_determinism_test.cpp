@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr std::uint64_t kRecordedHash = 0xd91950d0f37d3b20ull;
+constexpr std::uint64_t kRecordedHash = 0x8b1ba0f73d048038ull;
 constexpr int kSeconds = 30;
 constexpr int kFramesPerSecond = 60;
 

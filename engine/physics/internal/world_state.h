@@ -256,10 +256,10 @@ private:
     void ApplyPending(detail::BodyState& body, float step);
     void WriteBack(detail::BodyState& body);
     void ReserveTriggerPairs();
-    void CollectTriggerContacts(btBroadphasePair& pair);
+    // The colliders the trigger of the query tree's item touches now.
+    void CollectTriggerContacts(const detail::QueryTree& tree, int item);
+    bool Touching(const QueryItem& a, const QueryItem& b);
     void AddTriggerPair(const detail::ColliderState& a, const detail::ColliderState& b);
-    static const detail::ColliderState* PartOf(const btCollisionObject* object, int partId,
-                                               int index);
 
     btDefaultCollisionConfiguration configuration_;
     btCollisionDispatcher dispatcher_;
@@ -278,7 +278,6 @@ private:
 
     // Reused buffers: a steady step or query allocates nothing.
     std::vector<detail::TriggerPair> current_, previous_, entered_, dispatching_;
-    btManifoldArray manifolds_;
     btAlignedObjectArray<const btDbvtNode*> stack_;
 
     detail::QueryTree queryTree_;

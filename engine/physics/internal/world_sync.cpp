@@ -414,7 +414,8 @@ void PhysicsWorld::Impl::FollowBody(BodyState& body) {
 void PhysicsWorld::Impl::CreateStandalone(ColliderState& c) {
     if (c.trigger) {
         c.object = std::make_unique<btCollisionObject>();
-        // A trigger moving with a body is kinematic to Bullet; either way it never responds.
+        // Never in Bullet's world: the object holds the trigger's shape and pose for the
+        // contact tests after each step. A trigger moving with a body is kinematic.
         const int kind =
             c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         c.object->setCollisionFlags(kind | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -454,7 +455,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderState& c) {
     if (wakes) AabbOf(*c.object, lo, hi);
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
-    if (!c.inWorld) return;
+    if (!c.inWorld || c.trigger) return;
     world_.updateSingleAabb(c.object.get());
     if (wakes) {
         // Sleeping bodies where it was and where it is now must notice.
@@ -464,8 +465,21 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderState& c) {
     }
 }
 
+namespace {
+
+// Triggers stay out of Bullet's world: they never push back, and the world finds what they
+// touch itself, after each step (world_triggers.cpp). In Bullet's broadphase they would be
+// paired and tested in every step for nothing.
+bool SimulatedByBullet(const btCollisionObject& object) {
+    const detail::ColliderState* c = detail::ColliderOf(&object);
+    return !(c && c->trigger);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject& object) {
     StructureChanged();
+    if (!SimulatedByBullet(object)) return;
     // The layer filter decides every pair, so the group bits let everything through.
     const int all = btBroadphaseProxy::AllFilter;
     if (btRigidBody* body = btRigidBody::upcast(&object)) {
@@ -477,6 +491,7 @@ void PhysicsWorld::Impl::AddToWorld(btCollisionObject& object) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(btCollisionObject& object) {
     StructureChanged();
+    if (!SimulatedByBullet(object)) return;
     if (btRigidBody* body = btRigidBody::upcast(&object)) {
         world_.removeRigidBody(body);
     } else {

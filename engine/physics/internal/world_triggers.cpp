@@ -1,9 +1,10 @@
-// Trigger enters. Bullet's own contact pass runs at the start of a step, on the poses before
-// it; so after the step the pairs with a trigger are tested once more, on the new poses, and
-// their contact manifolds say which colliders really overlap (the broadphase alone would
-// report bounding boxes).
+// Trigger enters. Triggers are not in Bullet's world (they never push back); after each step
+// the query tree finds the colliders within each trigger's box on the new poses, and Bullet's
+// contact test of the pair says whether they really overlap.
 
 #include <algorithm>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/core/handlers.h"
 #include "engine/core/safe_call.h"
@@ -21,10 +22,6 @@ using detail::ShapeSpec;
 using detail::TriggerPair;
 
 namespace {
-
-bool Overlapping(const btManifoldPoint& point) {
-    return point.getDistance() <= 0.0f;  // touching counts
-}
 
 // Calls OnTriggerEnter(other) on every enabled trigger handler of the object. Callbacks may
 // destroy either side, so both are looked up again before each call.
@@ -53,30 +50,15 @@ void Notify(ObjectId colliderId, ObjectId otherId) {
 
 }  // namespace
 
-const ColliderState* PhysicsWorld::Impl::PartOf(const btCollisionObject* object, int partId,
-                                                int index) {
-    if (const ColliderState* own = detail::ColliderOf(object)) return own;
-    const BodyState* body = detail::BodyOf(object);
-    if (!body || body->solids.empty()) return nullptr;
-    if (body->solids.size() == 1) return body->solids[0];
-    // A compound names its child with part -1; a triangle mesh child names its triangle
-    // instead, which leaves the body's mesh as the part.
-    if (partId == -1 && index >= 0 && index < static_cast<int>(body->solids.size())) {
-        return body->solids[static_cast<std::size_t>(index)];
-    }
-    for (const ColliderState* part : body->solids) {
-        if (part->primitive.kind == ShapeSpec::Kind::Mesh) return part;
-    }
-    return body->solids[0];
-}
-
 void PhysicsWorld::Impl::DetectTriggers() {
     ReserveTriggerPairs();
-    world_.updateAabbs();
-    world_.computeOverlappingPairs();
+    // The query tree holds every collider where the step left it; the ground rays of the next
+    // step read the same tree.
+    const detail::QueryTree& tree = CurrentQueryTree();
     current_.clear();
-    btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) CollectTriggerContacts(pairs[i]);
+    for (std::size_t i = 0; i < queryItems_.size(); ++i) {
+        if (queryItems_[i].collider->trigger) CollectTriggerContacts(tree, static_cast<int>(i));
+    }
     std::sort(current_.begin(), current_.end());
     current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
     // Entered: overlapping now, not after the step before.
@@ -95,28 +77,85 @@ void PhysicsWorld::Impl::ReserveTriggerPairs() {
     for (auto* list : {&entered_, &dispatching_}) list->reserve(pairs);
 }
 
-void PhysicsWorld::Impl::CollectTriggerContacts(btBroadphasePair& pair) {
-    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const ColliderState* ca = detail::ColliderOf(a);
-    const ColliderState* cb = detail::ColliderOf(b);
-    if (!(ca && ca->trigger) && !(cb && cb->trigger)) return;
-    dispatcher_.getNearCallback()(pair, dispatcher_, world_.getDispatchInfo());
-    if (!pair.m_algorithm) return;
-    manifolds_.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds_);
-    for (int m = 0; m < manifolds_.size(); ++m) {
-        const btPersistentManifold& manifold = *manifolds_[m];
-        for (int p = 0; p < manifold.getNumContacts(); ++p) {
-            const btManifoldPoint& point = manifold.getContactPoint(p);
-            if (!Overlapping(point)) continue;
-            const ColliderState* first =
-                PartOf(manifold.getBody0(), point.m_partId0, point.m_index0);
-            const ColliderState* second =
-                PartOf(manifold.getBody1(), point.m_partId1, point.m_index1);
-            if (first && second) AddTriggerPair(*first, *second);
-        }
+namespace {
+
+// What a side of a pair is to the pairing rules: a body's part counts as its body, on the
+// body's layer; anything else as itself.
+struct PairSide {
+    const BodyState* body;
+    int layer;
+};
+
+PairSide SideOf(const PhysicsWorld::Impl::QueryItem& item) {
+    const ColliderState& c = *item.collider;
+    if (item.body) return {item.body, item.body->layer};
+    return {c.body, c.layer};
+}
+
+// Bullet's contact test of one pair keeps only whether the two touch.
+class TouchResult : public btManifoldResult {
+public:
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+        : btManifoldResult(a, b) {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+        touching = touching || depth <= 0.0f;  // touching counts
     }
+    bool touching = false;
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::CollectTriggerContacts(const detail::QueryTree& tree, int item) {
+    const QueryItem& trigger = queryItems_[static_cast<std::size_t>(item)];
+    const PairSide side = SideOf(trigger);
+    btVector3 lo, hi;
+    trigger.collider->shape->getAabb(trigger.frame, lo, hi);
+    tree.Box(lo, hi, ~0u, [&](int otherItem) {
+        if (otherItem == item) return;
+        const QueryItem& other = queryItems_[static_cast<std::size_t>(otherItem)];
+        // Two triggers meet once, in the older one's pass.
+        if (other.collider->trigger && other.collider->order < trigger.collider->order) return;
+        const PairSide otherSide = SideOf(other);
+        if (!side.body && !otherSide.body) return;  // static against static never changes
+        if (side.body == otherSide.body) return;    // the parts of one body do not meet
+        if (!filter_.Collide(side.layer, otherSide.layer)) return;
+        if (Touching(trigger, other)) AddTriggerPair(*trigger.collider, *other.collider);
+    });
+}
+
+bool PhysicsWorld::Impl::Touching(const QueryItem& a, const QueryItem& b) {
+    const btCollisionShape* shapeA = a.collider->shape.get();
+    const btCollisionShape* shapeB = b.collider->shape.get();
+    if (shapeA->isConvex() && shapeB->isConvex()) {
+        // Bullet's GJK between the shapes' cores, then their margins (a capsule's radius, a
+        // sphere's, a box's rounding): whether they meet, without the depth of a contact.
+        const auto* convexA = static_cast<const btConvexShape*>(shapeA);
+        const auto* convexB = static_cast<const btConvexShape*>(shapeB);
+        btGjkEpaSolver2::sResults results;
+        const btVector3 guess = b.frame.getOrigin() - a.frame.getOrigin();
+        if (!btGjkEpaSolver2::Distance(convexA, a.frame, convexB, b.frame, guess, results)) {
+            return true;  // the cores overlap, or touch too closely to tell apart
+        }
+        return results.distance <= convexA->getMargin() + convexB->getMargin();
+    }
+    // A mesh or a height field: Bullet's contact test of the pair, on a manifold of its own.
+    const auto objectOf = [](const QueryItem& item) -> const btCollisionObject* {
+        return item.body ? item.body->body.get() : item.collider->object.get();
+    };
+    const btCollisionObjectWrapper wrapA(nullptr, a.collider->shape.get(), objectOf(a), a.frame,
+                                         -1, -1);
+    const btCollisionObjectWrapper wrapB(nullptr, b.collider->shape.get(), objectOf(b), b.frame,
+                                         -1, -1);
+    btCollisionAlgorithm* algorithm =
+        dispatcher_.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!algorithm) return false;
+    TouchResult result(&wrapA, &wrapB);
+    algorithm->processCollision(&wrapA, &wrapB, world_.getDispatchInfo(), &result);
+    // The algorithm's own manifold goes with it, the last one made, so the step's manifolds
+    // keep their order.
+    algorithm->~btCollisionAlgorithm();
+    dispatcher_.freeCollisionAlgorithm(algorithm);
+    return result.touching;
 }
 
 void PhysicsWorld::Impl::AddTriggerPair(const ColliderState& a, const ColliderState& b) {

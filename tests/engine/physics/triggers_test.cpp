@@ -1,7 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/asset_database.h"
 #include "engine/core/transform.h"
+#include "engine/geometry/mesh.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/trigger_handler.h"
 #include "support/physics_fixture.h"
 
@@ -109,6 +112,54 @@ TEST_F(TriggersTest, ATriggerOnABodyFollowsIt) {
     carrier.MovePosition({4.2f, 0, 0});
     Steps(1);
     EXPECT_EQ(Take(), (Heard{"visitor<-target", "target<-visitor"}));
+}
+
+TEST_F(TriggersTest, ThePartOfABodyThatEntersIsTheOneNamed) {
+    Zone();
+    // A kinematic body of two parts a metre and a half apart along x.
+    auto& cart = Create("cart");
+    cart.GetTransform().SetPosition({5, 0, 0});
+    cart.AddComponent<Listener>();
+    auto& nose = Create("nose");
+    nose.GetTransform().SetParent(&cart.GetTransform(), false);
+    nose.AddComponent<engine::SphereCollider>().SetRadius(0.25f);
+    nose.AddComponent<Listener>();
+    auto& tail = Create("tail");
+    tail.GetTransform().SetParent(&cart.GetTransform(), false);
+    tail.GetTransform().SetLocalPosition({1.5f, 0, 0});
+    tail.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+    tail.AddComponent<Listener>();
+    Rigidbody& body = cart.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    Steps(1);
+    EXPECT_TRUE(Take().empty());
+
+    body.MovePosition({1.1f, 0, 0});  // the nose 0.15 inside the zone, the tail outside
+    Steps(1);
+    EXPECT_EQ(Take(), (Heard{"zone<-nose", "nose<-zone", "cart<-zone"}));
+    body.MovePosition({-0.5f, 0, 0});  // now the tail too
+    Steps(1);
+    EXPECT_EQ(Take(), (Heard{"zone<-tail", "tail<-zone", "cart<-zone"}));
+}
+
+TEST_F(TriggersTest, ATriggerMeetsAMeshByItsTriangles) {
+    // A floor of two triangles, 4 metres square, at height 0.
+    auto& mesh = engine.Assets().Create<engine::Mesh>("floor");
+    mesh.SetVertices({{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, {2, 0, -2}});
+    mesh.SetTriangles({0, 1, 2, 0, 2, 3});
+    auto& floor = Create("floor");
+    floor.AddComponent<engine::MeshCollider>().SetSharedMesh(mesh);
+    floor.AddComponent<Listener>();
+    Rigidbody& carrier = Visitor({0, 0.6f, 0});
+    carrier.Owner().GetComponent<engine::SphereCollider>()->SetIsTrigger(true);
+    Steps(1);
+    EXPECT_TRUE(Take().empty()) << "0.1 above the floor";
+    carrier.MovePosition({2.3f, 0.45f, 0});  // 0.54 from the floor's edge
+    Steps(1);
+    EXPECT_TRUE(Take().empty()) << "within the floor's box, clear of its triangles";
+    carrier.MovePosition({1.5f, 0.4f, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (Heard{"visitor<-floor", "floor<-visitor"}));
 }
 
 TEST_F(TriggersTest, DisabledColliderEntersAgainWhenEnabled) {
