@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <string_view>
 
 #include "engine/content/registration.h"
 #include "engine/core/engine_core.h"
+#include "engine/core/kept_recent.h"
 #include "engine/core/log.h"
 #include "engine/render/imported_file.h"
 #include "engine/render/render_frame.h"
@@ -200,17 +204,11 @@ bool Font::LoadFont(std::vector<std::uint8_t> bytes, std::string* error) {
         if (error) *error = std::move(refused);
         return false;
     }
-    bytes_ = std::move(bytes);
+    hash_ = std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    bytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     atlases_.clear();
     return true;
-}
-
-const FontAtlas* Font::Atlas(int pixelSize) {
-    if (bytes_.empty()) return nullptr;
-    pixelSize = std::clamp(pixelSize, kLeastPixelSize, kMostPixelSize);
-    auto& atlas = atlases_[pixelSize];
-    if (!atlas) atlas = FontAtlas::Build(bytes_, pixelSize);
-    return atlas.get();
 }
 
 namespace {
@@ -234,7 +232,43 @@ double GlyphArea(const stbtt_fontinfo& info, float scale) {
 
 }  // namespace
 
-std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& bytes, int pixelSize) {
+namespace {
+
+// What an atlas is the same for in every engine: the glyphs rasterised at one size, and where
+// each lies. Built once, on first use; a thread asking meanwhile waits for it.
+class AtlasImage {
+public:
+    AtlasImage(std::shared_ptr<const std::vector<std::uint8_t>> font, std::size_t hash,
+               int pixelSize)
+        : font(std::move(font)), hash(hash), pixelSize(pixelSize) {}
+
+    void Build() {
+        std::call_once(built_, [this] { Rasterise(); });
+    }
+    // What it spends of the process's budget, known before it is built: about what its pixels
+    // and the font it holds take.
+    std::size_t Cost() const {
+        const auto size = static_cast<std::size_t>(pixelSize);
+        return font->size() + kGlyphSlots * 4 * size * size;
+    }
+
+    const std::shared_ptr<const std::vector<std::uint8_t>> font;  // TrueType, accepted
+    const std::size_t hash;                                       // of the font's bytes
+    const int pixelSize;
+
+    // Once built:
+    int side = 0;                    // 0 when the rasteriser could not start
+    std::vector<std::uint8_t> rgba;  // rows from the bottom up, white with coverage as alpha
+    float ascent = 0, descent = 0, lineGap = 0;
+    std::vector<Glyph> glyphs;  // kFirst .. kLast; unknown characters map to '?'
+
+private:
+    void Rasterise();
+    std::once_flag built_;
+};
+
+void AtlasImage::Rasterise() {
+    const std::vector<std::uint8_t>& bytes = *font;
     stbtt_fontinfo info;
     stbtt_InitFont(&info, bytes.data(), 0);
     const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
@@ -243,12 +277,14 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& byt
     // The smallest side that packs them all, tried from the first that could: a try on a side
     // too small rasterises every glyph that fits before it fails.
     const double area = GlyphArea(info, scale);
-    int side = 128;
-    while (side < kMostAtlasSide && static_cast<double>(side) * side < area) side *= 2;
-    for (;; side *= 2) {
-        coverage.assign(static_cast<std::size_t>(side) * side, 0);
+    int packedSide = 128;
+    while (packedSide < kMostAtlasSide && static_cast<double>(packedSide) * packedSide < area)
+        packedSide *= 2;
+    for (;; packedSide *= 2) {
+        coverage.assign(static_cast<std::size_t>(packedSide) * packedSide, 0);
         stbtt_pack_context pack;
-        if (!stbtt_PackBegin(&pack, coverage.data(), side, side, 0, 1, nullptr)) return nullptr;
+        if (!stbtt_PackBegin(&pack, coverage.data(), packedSide, packedSide, 0, 1, nullptr))
+            return;
         stbtt_pack_range ranges[2] = {};
         ranges[0].font_size = static_cast<float>(pixelSize);
         ranges[0].first_unicode_codepoint_in_range = static_cast<int>(kFirst);
@@ -261,34 +297,28 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& byt
         const bool packed = stbtt_PackFontRanges(&pack, bytes.data(), 0, ranges, 2) != 0;
         stbtt_PackEnd(&pack);
         if (packed) break;
-        if (side >= kMostAtlasSide) break;  // what did not fit shows as nothing
+        if (packedSide >= kMostAtlasSide) break;  // what did not fit shows as nothing
     }
-    auto atlas = std::make_unique<FontAtlas>();
-    atlas->pixelSize_ = pixelSize;
-    int ascent = 0, descent = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-    atlas->ascent_ = std::round(ascent * scale);
-    atlas->descent_ = std::round(descent * scale);
-    atlas->lineGap_ = std::round(lineGap * scale);
+    int fontAscent = 0, fontDescent = 0, fontLineGap = 0;
+    stbtt_GetFontVMetrics(&info, &fontAscent, &fontDescent, &fontLineGap);
+    ascent = std::round(fontAscent * scale);
+    descent = std::round(fontDescent * scale);
+    lineGap = std::round(fontLineGap * scale);
 
     // The rasteriser's bitmap runs from the top down; textures from the bottom up.
-    atlas->texture_ = std::make_unique<Texture2D>();
-    atlas->texture_->Reinitialize(side, side);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 4);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * side + x) * 4];
+    rgba.resize(static_cast<std::size_t>(packedSide) * packedSide * 4);
+    for (int y = 0; y < packedSide; ++y) {
+        for (int x = 0; x < packedSide; ++x) {
+            std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * packedSide + x) * 4];
             pixel[0] = pixel[1] = pixel[2] = 255;  // white, its coverage as alpha
-            pixel[3] = coverage[static_cast<std::size_t>(side - 1 - y) * side + x];
+            pixel[3] = coverage[static_cast<std::size_t>(packedSide - 1 - y) * packedSide + x];
         }
     }
-    atlas->texture_->SetPixels32(pixels);
-    atlas->texture_->SetName("font atlas");
 
-    atlas->glyphs_.resize(kGlyphSlots);
-    const float texel = 1.0f / static_cast<float>(side);
+    glyphs.resize(kGlyphSlots);
+    const float texel = 1.0f / static_cast<float>(packedSide);
     const auto take = [&](const stbtt_packedchar& p, char32_t c) {
-        Glyph& g = atlas->glyphs_[c - kFirst];
+        Glyph& g = glyphs[c - kFirst];
         g.uv = {p.x0 * texel, 1.0f - p.y1 * texel, (p.x1 - p.x0) * texel, (p.y1 - p.y0) * texel};
         // Offsets from the pen, y down in the rasteriser, y up here.
         g.left = p.xoff;
@@ -302,9 +332,50 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::vector<std::uint8_t>& byt
     for (std::size_t i = 0; i < latin.size(); ++i)
         take(latin[i], kLatinFirst + static_cast<char32_t>(i));
     // The slots between the two ranges stand for what the atlas lacks.
-    for (char32_t c = kAsciiEnd; c < kLatinFirst; ++c)
-        atlas->glyphs_[c - kFirst] = atlas->glyphs_['?' - kFirst];
-    return atlas;
+    for (char32_t c = kAsciiEnd; c < kLatinFirst; ++c) glyphs[c - kFirst] = glyphs['?' - kFirst];
+    side = packedSide;
+}
+
+// The glyphs of these font bytes at this size, from the process's atlases: the ones asked for
+// last stay rasterised, up to some 64 MiB, so that a batch's races and a level loaded again
+// rasterise nothing.
+std::shared_ptr<const AtlasImage> SharedAtlasImage(
+    const std::shared_ptr<const std::vector<std::uint8_t>>& font, std::size_t hash,
+    int pixelSize) {
+    static KeptRecent<AtlasImage> process(std::size_t{64} << 20);
+    const std::shared_ptr<AtlasImage> image = process.Get(
+        [&](const AtlasImage& kept) {
+            return kept.pixelSize == pixelSize && kept.hash == hash &&
+                   (kept.font == font || *kept.font == *font);
+        },
+        [&] { return std::make_shared<AtlasImage>(font, hash, pixelSize); },
+        [](const AtlasImage& kept) { return kept.Cost(); });
+    // Outside the cache's lock: other atlases are found or built meanwhile.
+    image->Build();
+    return image;
+}
+
+}  // namespace
+
+const FontAtlas* Font::Atlas(int pixelSize) {
+    if (!bytes_) return nullptr;
+    pixelSize = std::clamp(pixelSize, kLeastPixelSize, kMostPixelSize);
+    auto& atlas = atlases_[pixelSize];
+    if (atlas) return atlas.get();
+    const std::shared_ptr<const AtlasImage> image = SharedAtlasImage(bytes_, hash_, pixelSize);
+    if (image->side == 0) return nullptr;
+    // A texture of this engine's own, from the shared glyphs.
+    atlas = std::make_unique<FontAtlas>();
+    atlas->pixelSize_ = pixelSize;
+    atlas->ascent_ = image->ascent;
+    atlas->descent_ = image->descent;
+    atlas->lineGap_ = image->lineGap;
+    atlas->glyphs_ = image->glyphs;
+    atlas->texture_ = std::make_unique<Texture2D>();
+    atlas->texture_->Reinitialize(image->side, image->side);
+    atlas->texture_->SetPixels32(image->rgba);
+    atlas->texture_->SetName("font atlas");
+    return atlas.get();
 }
 
 namespace {

@@ -49,8 +49,6 @@ public:
 
 private:
     friend class Font;
-    // From TrueType bytes that Font::LoadFont accepted.
-    static std::unique_ptr<FontAtlas> Build(const std::vector<std::uint8_t>& ttf, int pixelSize);
 
     int pixelSize_ = 0;
     std::unique_ptr<Texture2D> texture_;
@@ -59,14 +57,15 @@ private:
 };
 
 // A TrueType font (.ttf under assets/, "asset:fonts/Title.ttf"). Text is drawn from atlases of
-// it built on first use, one per pixel size.
+// it built on first use, one per pixel size. The glyphs are rasterised once a process for the
+// same font bytes and size: every engine's atlas is a texture of its own made from them.
 class Font : public Asset {
 public:
     // Takes a TrueType file's bytes; false, with `error` filled, when they are not one this
     // engine can read safely (the font rasteriser trusts the tables it reads, so every table the
     // renderer reaches is checked to lie within the file first).
     bool LoadFont(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
-    bool IsLoaded() const { return !bytes_.empty(); }
+    bool IsLoaded() const { return bytes_ != nullptr; }
 
     // The atlas at `pixelSize` (clamped to 4 .. 256 pixels from the top of the tallest glyph
     // to the bottom of the deepest); null for a font that has not loaded.
@@ -79,7 +78,8 @@ public:
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;  // shared with the process's atlases
+    std::size_t hash_ = 0;                                    // of the bytes
     std::map<int, std::unique_ptr<FontAtlas>> atlases_;
 };
 

@@ -94,35 +94,16 @@ bool SameTriangles(const MeshGeometry& geometry, const std::vector<float>& verti
 
 }  // namespace
 
-MeshGeometryCache::MeshGeometryCache(std::size_t keptTriangles) : keptTriangles_(keptTriangles) {}
-
 std::shared_ptr<const MeshGeometry> MeshGeometryCache::Get(std::vector<float> vertices,
                                                            std::vector<int> indices) {
     const std::hash<std::string_view> hash;
     const std::size_t key = hash(BytesOf(vertices)) * 31 + hash(BytesOf(indices));
-    std::shared_ptr<MeshGeometry> geometry;
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const auto& g) {
-            return g->key == key && SameTriangles(*g, vertices, indices);
-        });
-        if (found != kept_.end()) {
-            geometry = *found;
-            kept_.erase(found);
-        } else {
-            geometry = std::make_shared<MeshGeometry>(key, std::move(vertices), std::move(indices));
-        }
-        kept_.insert(kept_.begin(), geometry);
-        // The one just asked for stays whatever its size; the older ones while they fit.
-        std::size_t triangles = static_cast<std::size_t>(geometry->TriangleCount());
-        std::size_t keep = 1;
-        while (keep < kept_.size()) {
-            triangles += static_cast<std::size_t>(kept_[keep]->TriangleCount());
-            if (triangles > keptTriangles_) break;
-            ++keep;
-        }
-        kept_.resize(keep);
-    }
+    const std::shared_ptr<MeshGeometry> geometry = kept_.Get(
+        [&](const MeshGeometry& kept) {
+            return kept.key == key && SameTriangles(kept, vertices, indices);
+        },
+        [&] { return std::make_shared<MeshGeometry>(key, std::move(vertices), std::move(indices)); },
+        [](const MeshGeometry& kept) { return static_cast<std::size_t>(kept.TriangleCount()); });
     // Outside the lock: other meshes are found or built meanwhile, and the worlds asking for
     // this one wait for the first to build it.
     geometry->Build();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/kept_recent.h"
 #include "engine/physics/internal/mesh_grid.h"
 
 namespace engine::detail {
@@ -80,13 +81,11 @@ private:
 // to use from many threads at once.
 class MeshGeometryCache {
 public:
-    explicit MeshGeometryCache(std::size_t keptTriangles);
+    explicit MeshGeometryCache(std::size_t keptTriangles) : kept_(keptTriangles) {}
     std::shared_ptr<const MeshGeometry> Get(std::vector<float> vertices, std::vector<int> indices);
 
 private:
-    const std::size_t keptTriangles_;
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<MeshGeometry>> kept_;  // the most recently asked for first
+    KeptRecent<MeshGeometry> kept_;  // spent in triangles
 };
 
 // The built geometry of these triangles, from the process's cache: every mesh of the levels a

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "engine/content/asset_database.h"
 #include "engine/content/content_error.h"
@@ -149,6 +151,31 @@ TEST_F(FontTest, AtlasesAreTheSmallestSideThatPacksTheirGlyphs) {
             EXPECT_FALSE(packs(side / 2, pixelSize)) << pixelSize << " px";
         }
     }
+}
+
+TEST_F(FontTest, EnginesShareTheGlyphsOfAFontButEachDrawsFromItsOwnTexture) {
+    const std::string ttf = DefaultFontBytes();
+    const auto load = [](const std::string& bytes) {
+        auto loaded = std::make_unique<Font>();
+        EXPECT_TRUE(loaded->LoadFont({bytes.begin(), bytes.end()}));
+        return loaded;
+    };
+    // The same bytes read apart, as each engine of a batch reads the file.
+    const std::unique_ptr<Font> other = load(ttf);
+    const engine::FontAtlas& mine = *font->Atlas(24);
+    const engine::FontAtlas& theirs = *other->Atlas(24);
+    EXPECT_NE(&mine.Texture(), &theirs.Texture());
+    EXPECT_TRUE(std::ranges::equal(mine.Texture().Pixels(), theirs.Texture().Pixels()));
+    EXPECT_EQ(mine.Find('g').uv.XMin(), theirs.Find('g').uv.XMin());
+    EXPECT_EQ(mine.Find('g').uv.YMax(), theirs.Find('g').uv.YMax());
+    EXPECT_EQ(mine.Measure("Quillfen"), theirs.Measure("Quillfen"));
+
+    // Another font at the same size has glyphs of its own, and so has another size.
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
+    const std::string bold{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bold.empty()) << "fonts-dejavu-core installs the bold face too";
+    EXPECT_GT(load(bold)->Atlas(24)->Measure("Quillfen"), mine.Measure("Quillfen"));
+    EXPECT_GT(font->Atlas(48)->Measure("Quillfen"), mine.Measure("Quillfen"));
 }
 
 }  // namespace
