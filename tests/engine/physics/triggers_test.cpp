@@ -114,6 +114,19 @@ TEST_F(TriggersTest, ATriggerOnABodyFollowsIt) {
     EXPECT_EQ(Take(), (Heard{"visitor<-target", "target<-visitor"}));
 }
 
+TEST_F(TriggersTest, AZoneMovedOntoAStillBodyFindsIt) {
+    auto& zone = Zone();
+    Visitor({5, 0, 0});
+    Steps(2);
+    EXPECT_TRUE(Take().empty());
+    zone.GetTransform().SetPosition({4.5f, 0, 0});  // by its transform, as a level script would
+    Steps(1);
+    EXPECT_EQ(Take(), (Heard{"zone<-visitor", "visitor<-zone"}));
+    zone.SetLayer(3);  // the same pair on another layer is no new entry
+    Steps(1);
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(TriggersTest, ThePartOfABodyThatEntersIsTheOneNamed) {
     Zone();
     // A kinematic body of two parts a metre and a half apart along x.
