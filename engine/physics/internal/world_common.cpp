@@ -7,25 +7,14 @@
 
 namespace engine {
 namespace detail {
-namespace {
 
-// What the broadphase filter needs to know about either side of a pair.
-struct Side {
-    const BodyState* body = nullptr;  // the body it belongs to, if any
-    bool dynamic = false;
-    bool trigger = false;
-    int layer = 0;
-};
-
-Side SideOf(const btCollisionObject* object) {
+PairSide SideOf(const btCollisionObject* object) {
     if (const BodyState* body = BodyOf(object)) return {body, !body->kinematic, false, body->layer};
     if (const ColliderState* collider = ColliderOf(object)) {
         return {collider->body, false, collider->trigger, collider->layer};
     }
     return {};
 }
-
-}  // namespace
 
 BodyState* BodyOf(const btCollisionObject* object) {
     if (!object || object->getUserIndex() != kTagBody) return nullptr;
@@ -64,8 +53,11 @@ bool LayerFilter::Collide(int layerA, int layerB) const {
 }
 
 bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-    const Side sa = SideOf(static_cast<const btCollisionObject*>(a->m_clientObject));
-    const Side sb = SideOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+    return MayMeet(SideOf(static_cast<const btCollisionObject*>(a->m_clientObject)),
+                   SideOf(static_cast<const btCollisionObject*>(b->m_clientObject)));
+}
+
+bool LayerFilter::MayMeet(const PairSide& sa, const PairSide& sb) const {
     if (!sa.body && !sb.body) return false;  // static against static never changes
     if (sa.body == sb.body) return false;    // the parts of one body do not meet
     // Without a trigger only a dynamic body has anything to gain from a contact.

@@ -162,11 +162,23 @@ protected:
     void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 };
 
-// Pairs pass the broadphase when the layers collide and at least one side can move.
+// What the pairing rules need to know about either side of a pair: a body's part counts as
+// its body, on the body's layer; any other collider as itself.
+struct PairSide {
+    const BodyState* body = nullptr;  // the body it belongs to, if any
+    bool dynamic = false;
+    bool trigger = false;
+    int layer = 0;
+};
+PairSide SideOf(const btCollisionObject* object);
+
+// Pairs meet when the layers collide and at least one side can move: in Bullet's broadphase
+// (solids) and in the trigger pass after each step (triggers).
 class LayerFilter : public btOverlapFilterCallback {
 public:
     explicit LayerFilter(const std::array<std::uint32_t, 32>& matrix) : matrix_(matrix) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    bool MayMeet(const PairSide& a, const PairSide& b) const;
     bool Collide(int layerA, int layerB) const;
 
 private:

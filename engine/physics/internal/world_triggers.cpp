@@ -79,17 +79,9 @@ void PhysicsWorld::Impl::ReserveTriggerPairs() {
 
 namespace {
 
-// What a side of a pair is to the pairing rules: a body's part counts as its body, on the
-// body's layer; anything else as itself.
-struct PairSide {
-    const BodyState* body;
-    int layer;
-};
-
-PairSide SideOf(const PhysicsWorld::Impl::QueryItem& item) {
-    const ColliderState& c = *item.collider;
-    if (item.body) return {item.body, item.body->layer};
-    return {c.body, c.layer};
+// The collision object Bullet knows the item by: its body's for a body's part.
+const btCollisionObject* ObjectOf(const PhysicsWorld::Impl::QueryItem& item) {
+    return item.body ? item.body->body.get() : item.collider->object.get();
 }
 
 // Bullet's contact test of one pair keeps only whether the two touch.
@@ -107,7 +99,7 @@ public:
 
 void PhysicsWorld::Impl::CollectTriggerContacts(const detail::QueryTree& tree, int item) {
     const QueryItem& trigger = queryItems_[static_cast<std::size_t>(item)];
-    const PairSide side = SideOf(trigger);
+    const detail::PairSide side = detail::SideOf(ObjectOf(trigger));
     btVector3 lo, hi;
     trigger.collider->shape->getAabb(trigger.frame, lo, hi);
     tree.Box(lo, hi, ~0u, [&](int otherItem) {
@@ -115,10 +107,7 @@ void PhysicsWorld::Impl::CollectTriggerContacts(const detail::QueryTree& tree, i
         const QueryItem& other = queryItems_[static_cast<std::size_t>(otherItem)];
         // Two triggers meet once, in the older one's pass.
         if (other.collider->trigger && other.collider->order < trigger.collider->order) return;
-        const PairSide otherSide = SideOf(other);
-        if (!side.body && !otherSide.body) return;  // static against static never changes
-        if (side.body == otherSide.body) return;    // the parts of one body do not meet
-        if (!filter_.Collide(side.layer, otherSide.layer)) return;
+        if (!filter_.MayMeet(side, detail::SideOf(ObjectOf(other)))) return;
         if (Touching(trigger, other)) AddTriggerPair(*trigger.collider, *other.collider);
     });
 }
@@ -139,12 +128,9 @@ bool PhysicsWorld::Impl::Touching(const QueryItem& a, const QueryItem& b) {
         return results.distance <= convexA->getMargin() + convexB->getMargin();
     }
     // A mesh or a height field: Bullet's contact test of the pair, on a manifold of its own.
-    const auto objectOf = [](const QueryItem& item) -> const btCollisionObject* {
-        return item.body ? item.body->body.get() : item.collider->object.get();
-    };
-    const btCollisionObjectWrapper wrapA(nullptr, a.collider->shape.get(), objectOf(a), a.frame,
+    const btCollisionObjectWrapper wrapA(nullptr, a.collider->shape.get(), ObjectOf(a), a.frame,
                                          -1, -1);
-    const btCollisionObjectWrapper wrapB(nullptr, b.collider->shape.get(), objectOf(b), b.frame,
+    const btCollisionObjectWrapper wrapB(nullptr, b.collider->shape.get(), ObjectOf(b), b.frame,
                                          -1, -1);
     btCollisionAlgorithm* algorithm =
         dispatcher_.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
