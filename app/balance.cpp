@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -42,6 +43,44 @@ std::vector<int> ScalingJobCounts(int cores) {
 }
 
 namespace {
+
+// The batch raced again on each number of jobs `ScalingJobCounts` gives, in rounds: each count
+// once a round, the rounds one after another, each count keeping its fastest round. On a shared
+// machine a neighbour can slow a round down, never speed one up, and taking the counts in turn
+// spreads a busy spell over all of them instead of one.
+constexpr int kScalingRounds = 3;
+
+void ReportScaling(const engine::ProjectSettings& project, const std::vector<int>& levels,
+                   int races, std::uint64_t seed, std::ostream& out) {
+    const int cores = AllCores();
+    const std::vector<int> counts = ScalingJobCounts(cores);
+    std::vector<double> fastest(counts.size(), std::numeric_limits<double>::infinity());
+    std::vector<double> slowest(counts.size(), 0.0);
+    for (int round = 0; round < kScalingRounds; ++round) {
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const auto begin = std::chrono::steady_clock::now();
+            (void)RunBalance(project, levels, races, seed, counts[i]);
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - begin;
+            fastest[i] = std::min(fastest[i], wall.count());
+            slowest[i] = std::max(slowest[i], wall.count());
+        }
+    }
+    const double total = static_cast<double>(levels.size()) * races;
+    out << fmt::format("the fastest of {} rounds, each number of jobs timed once a round:\n",
+                       kScalingRounds);
+    const double one = total / fastest.front();  // the counts start at one job
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const int k = counts[i];
+        const double rate = total / fastest[i];
+        // More jobs than cores can at best keep every core busy.
+        const int ideal = std::min(k, cores);
+        out << fmt::format(
+            "jobs {:>3}: {:7.2f} races a second, {:.2f} times one job's ({:.0f}% of {}{}); "
+            "slowest round {:.2f}\n",
+            k, rate, rate / one, 100 * rate / one / ideal, ideal,
+            ideal < k ? ", the cores there are" : "", total / slowest[i]);
+    }
+}
 
 // ---- Statistics of one level's races -------------------------------------------------------
 
@@ -433,8 +472,9 @@ void AddBalanceCommand(CLI::App& app, BalanceOptions& options) {
     balance->add_option("--report", options.reportFile, "Where the HTML report goes")
         ->capture_default_str();
     balance->add_flag("--scaling", options.scaling,
-                      "Also race the whole batch on 1, 2, 4 jobs and one a core, and say how "
-                      "many races each ran a wall second");
+                      "Also race the whole batch on 1, 2, 4 jobs and one a core, each once a "
+                      "round for three rounds, and say how many races each ran a wall second "
+                      "in its fastest round");
 }
 
 int RunBalanceCommand(const BalanceOptions& options, std::ostream& out, std::ostream& errors) {
@@ -492,24 +532,7 @@ int RunBalanceCommand(const BalanceOptions& options, std::ostream& out, std::ost
         out << BalanceTable(run);
         out << fmt::format("{} races on {} jobs in {:.2f} s of wall time: {:.1f} races a second\n",
                            total, jobs, took.count(), total / took.count());
-        if (options.scaling) {
-            const int cores = AllCores();
-            double one = 0;
-            for (int k : ScalingJobCounts(cores)) {
-                const auto begin = std::chrono::steady_clock::now();
-                (void)RunBalance(project, levels, options.races, options.seed, k);
-                const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - begin;
-                const double rate = total / wall.count();
-                if (k == 1) one = rate;
-                // More jobs than cores can at best keep every core busy.
-                const int ideal = std::min(k, cores);
-                out << fmt::format(
-                    "jobs {:>3}: {:7.2f} races a second, {:.2f} times one job's ({:.0f}% of "
-                    "{}{})\n",
-                    k, rate, one > 0 ? rate / one : 0.0, one > 0 ? 100 * rate / one / ideal : 0.0,
-                    ideal, ideal < k ? ", the cores there are" : "");
-            }
-        }
+        if (options.scaling) ReportScaling(project, levels, options.races, options.seed, out);
     } catch (const std::exception& error) {
         errors << Describe(error) << '\n';
         return 1;

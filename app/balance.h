@@ -47,7 +47,8 @@ BalanceRun RunBalance(const engine::ProjectSettings& project, const std::vector<
 std::string BalanceTable(const BalanceRun& run);
 std::string BalanceReport(const BalanceRun& run);
 
-// The numbers of jobs `--scaling` times the batch on: 1, 2, 4 and one a core, each once.
+// The numbers of jobs `--scaling` times the batch on: 1, 2, 4 and one a core, each once a
+// round.
 std::vector<int> ScalingJobCounts(int cores);
 
 void AddBalanceCommand(CLI::App& app, BalanceOptions& options);
