@@ -76,7 +76,7 @@ void ReportScaling(const engine::ProjectSettings& project, const std::vector<int
         const int ideal = std::min(k, cores);
         out << fmt::format(
             "jobs {:>3}: {:7.2f} races a second, {:.2f} times one job's ({:.0f}% of {}{}); "
-            "slowest round {:.2f}\n",
+            "its slowest round {:.2f} a second\n",
             k, rate, rate / one, 100 * rate / one / ideal, ideal,
             ideal < k ? ", the cores there are" : "", total / slowest[i]);
     }
